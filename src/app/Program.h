@@ -1,0 +1,7 @@
+#pragma once
+// The program's start-up and lifetime, apart from main() so tests can run it in-process.
+
+// Brings up the application object, creates the main window, runs the message loop until
+// Close (or the last window closing), and returns 0. A failure while the window is built is
+// shown in the error box and ends the program without a window; the result is still 0.
+int runProgram(int argc, char** argv);

@@ -1,0 +1,55 @@
+#pragma once
+// TMediaPlayer: the clip player component. It is never shown itself; it shows a clip's
+// video inside its display element (a panel of the form, named by the Display property and
+// found among its siblings when a clip opens).
+//
+// Open is synchronous: it closes the clip open on this player, opens the file (its format
+// found from the file's content), decodes the first frame and shows it in the display
+// before it returns. A failure throws Exception with a message that names the file and the
+// reason in plain words. Play returns at once; the clip plays while the message loop runs.
+//
+// Position is in frames: 0 after open; while playing, the index of the frame due by the
+// clock; once the last frame's display time has passed, the clip's frame count, held there
+// until the next open. With no clip open there is no position at all.
+//
+// All calls come from the GUI thread.
+
+#include <QString>
+#include <QWidget>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace media::engine {
+class Playback;
+class Clock;
+}
+
+class TMediaPlayer : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(QString display READ display WRITE setDisplay)
+public:
+    explicit TMediaPlayer(QWidget* parent = nullptr);
+    ~TMediaPlayer() override;
+
+    // The file to open next: a path as the file system holds it (bytes, UTF-8 here).
+    const std::string& FileName() const { return fileName; }
+    void setFileName(std::string path) { fileName = std::move(path); }
+
+    // The display element's object name, resolved among the player's siblings at Open.
+    QString display() const { return displayName; }
+    void setDisplay(const QString& name) { displayName = name; }
+    QWidget* displayElement() const;
+
+    void Open();
+    void Play();
+    std::optional<std::int64_t> Position() const;
+    void Close();
+
+private:
+    std::string fileName;
+    QString displayName;
+    std::unique_ptr<media::engine::Playback> playback;
+};

@@ -1,0 +1,104 @@
+#include "Application.h"
+
+#include "ErrorBox.h"
+#include "Exception.h"
+#include "Fonts.h"
+#include "Form.h"
+#include "ProgramPath.h"
+
+#include <algorithm>
+
+TApplication* Application = nullptr;
+
+namespace {
+TApplication::ErrorSink errorSink;
+}
+
+TApplication::TApplication(int& argc, char** argv)
+    : QApplication(argc, argv)
+    , title(platform::applicationTitle(platform::executablePath()))
+{
+    Application = this;
+}
+
+TApplication::~TApplication()
+{
+    destroyForms();
+    if (Application == this)
+        Application = nullptr;
+}
+
+void TApplication::Initialize()
+{
+    platform::installFontFallbacks();
+}
+
+void TApplication::adoptForm(QWidget* form, QWidget** reference)
+{
+    forms.push_back({form, reference});
+    if (!mainForm)
+        mainForm = form;
+}
+
+void TApplication::Run()
+{
+    if (mainForm) {
+        const auto* form = qobject_cast<TForm*>(mainForm.data());
+        if (form && form->maximized())
+            mainForm->showMaximized();
+        else
+            mainForm->show();
+        exec();
+    }
+    destroyForms();
+}
+
+void TApplication::Terminate()
+{
+    quit();
+}
+
+void TApplication::destroyForms()
+{
+    while (!forms.empty()) {
+        const OwnedForm owned = forms.back();
+        forms.pop_back();
+        delete owned.form;
+        if (*owned.reference == owned.form)
+            *owned.reference = nullptr;
+    }
+}
+
+void TApplication::HandleException(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        ShowException(QString::fromUtf8(e.what()));
+    } catch (...) {
+        ShowException(QString());
+    }
+}
+
+void TApplication::ShowException(const QString& message)
+{
+    if (errorSink)
+        errorSink(title, platform::errorBoxText(message));
+    else
+        platform::showErrorBox(title, message);
+}
+
+bool TApplication::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        HandleException(std::current_exception());
+        return false;
+    }
+}
+
+void TApplication::setErrorSink(ErrorSink sink)
+{
+    errorSink = std::move(sink);
+}

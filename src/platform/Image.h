@@ -1,0 +1,38 @@
+#pragma once
+// A picture element. It draws its picture at its top-left corner, unscaled and clipped to
+// its bounds, and nothing else: without a picture it is a transparent rectangle that still
+// takes clicks wherever it is visible, which is how the hot spots over the painted labels
+// work. With autoSize it takes its picture's size.
+
+#include <QPixmap>
+#include <QWidget>
+
+class TImage : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(QPixmap picture READ picture WRITE setPicture)
+    Q_PROPERTY(bool autoSize READ autoSize WRITE setAutoSize)
+public:
+    explicit TImage(QWidget* parent = nullptr);
+
+    const QPixmap& picture() const { return pic; }
+    void setPicture(const QPixmap& picture);
+
+    bool autoSize() const { return sizeToPicture; }
+    void setAutoSize(bool on);
+
+signals:
+    // A left-button press and release both inside the element.
+    void onClick(QObject* Sender);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void fitToPicture();
+
+    QPixmap pic;
+    bool sizeToPicture = false;
+    bool pressed = false;
+};

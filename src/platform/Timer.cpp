@@ -1,0 +1,34 @@
+#include "Timer.h"
+
+#include "Application.h"
+
+TTimer::TTimer(QWidget* parent)
+    : QWidget(parent)
+{
+    hide();
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    timer.setInterval(1000);
+    connect(&timer, &QTimer::timeout, this,
+            [this] { Application->guard([this] { emit onTimer(this); }); });
+    restart();
+}
+
+void TTimer::setInterval(int intervalMs)
+{
+    timer.setInterval(intervalMs);
+    restart();
+}
+
+void TTimer::setEnabled(bool enabled)
+{
+    on = enabled;
+    restart();
+}
+
+void TTimer::restart()
+{
+    if (on && timer.interval() > 0)
+        timer.start();
+    else
+        timer.stop();
+}

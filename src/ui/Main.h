@@ -1,0 +1,57 @@
+#pragma once
+// The main window: the start picture with its two language buttons, the selection pictures
+// with their hot spots, the playback panel, Back and Close, and the side movie pane, all
+// built from the stored form Main.ui. Screens exist only as the visibility of element
+// groups; the state is three private members.
+
+#include "Form.h"
+#include "ui_Main.h"
+
+#include <string>
+
+class TForm1 : public TForm, private Ui::TForm1 {
+    Q_OBJECT
+public:
+    explicit TForm1(QWidget* Owner);
+    ~TForm1() override;
+
+    // The program directory, without a trailing separator unless it is the root.
+    const std::string& programDir() const { return appDir; }
+
+    // Test seam: runs at the start of the constructor body with the form in hand; a test
+    // makes construction fail by throwing from it. Never set by the program itself.
+    static inline void (*constructionProbe)(TForm1* form) = nullptr;
+
+    friend class TForm1Inspector;
+
+public slots:
+    void Timer1Timer(QObject* Sender);
+    void womanImageClick(QObject* Sender);
+    void manImageClick(QObject* Sender);
+    void childbabyImageClick(QObject* Sender);
+    void backClick(QObject* Sender);
+    void titleClick(QObject* Sender);
+    void FormResize(QObject* Sender);
+    void closeClick(QObject* Sender);
+    void b_koreanClick(QObject* Sender);
+    void b_englishClick(QObject* Sender);
+
+private:
+    // The Close button's name shadows QWidget::close(), which this window never calls.
+    using Ui::TForm1::close;
+
+    // The element groups, each switched as a whole in its members' order.
+    void setStartGroupVisible(bool visible);
+    void setKoreanSelectionVisible(bool visible);
+    void setEnglishSelectionVisible(bool visible);
+    void setSelectionVisible(bool visible); // the current language's
+    void setPlaybackVisible(bool visible);
+    void setBackEnabled(bool enabled);
+
+    int playState = 0;
+    std::string appDir;
+    bool koreanMode = true;
+};
+
+// The main window, assigned before its constructor body runs.
+extern TForm1* Form1;
