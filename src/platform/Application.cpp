@@ -35,7 +35,7 @@ void TApplication::Initialize()
 
 void TApplication::adoptForm(QWidget* form, QWidget** reference)
 {
-    forms.push_back({form, reference});
+    forms.push_back({form, reference, form});
     if (!mainForm)
         mainForm = form;
 }
@@ -63,8 +63,8 @@ void TApplication::destroyForms()
     while (!forms.empty()) {
         const OwnedForm owned = forms.back();
         forms.pop_back();
-        delete owned.form;
-        if (*owned.reference == owned.form)
+        delete owned.form.data();
+        if (*owned.reference == owned.address)
             *owned.reference = nullptr;
     }
 }

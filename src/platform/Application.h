@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QWidget>
 
 #include <exception>
 #include <functional>
@@ -70,8 +71,9 @@ private:
     QString title;
     QPointer<QWidget> mainForm;
     struct OwnedForm {
-        QWidget* form;
+        QPointer<QWidget> form; // a form may be deleted by its own code before the end
         QWidget** reference;
+        QWidget* address;
     };
     std::vector<OwnedForm> forms;
 };
