@@ -105,6 +105,35 @@ INSTANTIATE_TEST_SUITE_P(
                        ::testing::Bool()),
     caseName);
 
+class StillPicture : public ::testing::TestWithParam<VideoCodec> {};
+
+TEST_P(StillPicture, UnchangingFrames_areStillEachWrittenAndDecoded) {
+    // Codecs may code a repeated picture as "nothing changed"; each must still be a frame.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string path = dir.filePath("still.avi").toStdString();
+    ClipSpec spec;
+    spec.width = 64;
+    spec.height = 48;
+    spec.frames = 25;
+    spec.codec = GetParam();
+    spec.draw = [](QImage&, int) {};
+    clipwriter::writeClip(path, spec);
+
+    const ClipFacts facts = probeClip(path, true);
+    EXPECT_EQ(facts.headerFrames, 25);
+    EXPECT_EQ(facts.decodedFrames, 25);
+    EXPECT_EQ(facts.packetTimestamps.size(), 25u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Codecs, StillPicture,
+                         ::testing::Values(VideoCodec::Mpeg4, VideoCodec::Mjpeg,
+                                           VideoCodec::Cinepak, VideoCodec::MsVideo1,
+                                           VideoCodec::RawBgr24),
+                         [](const ::testing::TestParamInfo<VideoCodec>& info) {
+                             return ffmpegName(info.param);
+                         });
+
 TEST(ClipWriter, RawRowsNotAMultipleOfFourBytes_stillDecodeToTheirPictures) {
     // AVI pads raw rows to four bytes; 50 pixels of BGR24 are 150 bytes.
     QTemporaryDir dir;
