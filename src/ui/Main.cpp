@@ -130,12 +130,114 @@ void TForm1::closeClick(QObject*)
     Application->Terminate();
 }
 
-// TODO issue 4: navigation.
-void TForm1::Timer1Timer(QObject*) {}
-void TForm1::womanImageClick(QObject*) {}
-void TForm1::manImageClick(QObject*) {}
-void TForm1::childbabyImageClick(QObject*) {}
-void TForm1::backClick(QObject*) {}
-void TForm1::titleClick(QObject*) {}
-void TForm1::b_koreanClick(QObject*) {}
-void TForm1::b_englishClick(QObject*) {}
+void TForm1::b_koreanClick(QObject*)
+{
+    koreanMode = true;
+    playState = 1;
+    setStartGroupVisible(false);
+    setPlaybackVisible(true);
+    setBackEnabled(true);
+    startClip(media::Clip::Introduction);
+}
+
+void TForm1::b_englishClick(QObject*)
+{
+    koreanMode = false;
+    playState = 2;
+    setStartGroupVisible(false);
+    setPlaybackVisible(true);
+    setBackEnabled(true);
+    startClip(media::Clip::Introduction);
+}
+
+void TForm1::manImageClick(QObject*)
+{
+    startCategory(3, media::Clip::Man);
+}
+
+void TForm1::womanImageClick(QObject*)
+{
+    startCategory(4, media::Clip::Woman);
+}
+
+void TForm1::childbabyImageClick(QObject*)
+{
+    startCategory(5, media::Clip::ChildBaby);
+}
+
+void TForm1::titleClick(QObject*)
+{
+    startCategory(6, media::Clip::Whole);
+}
+
+void TForm1::startCategory(int state, media::Clip clip)
+{
+    playState = state;
+    setSelectionVisible(false);
+    setPlaybackVisible(true);
+    startClip(clip);
+}
+
+void TForm1::startClip(media::Clip clip)
+{
+    MediaPlayer1->setFileName(media::clipPath(appDir, clip, currentLanguage()));
+    MediaPlayer1->Open();
+    MediaPlayer1->Play();
+}
+
+media::Language TForm1::currentLanguage() const
+{
+    return koreanMode ? media::Language::Korean : media::Language::English;
+}
+
+void TForm1::backClick(QObject*)
+{
+    if (playState != 0) {
+        playState = 0;
+        setSelectionVisible(true);
+    } else {
+        setStartGroupVisible(true);
+        setBackEnabled(false);
+        setSelectionVisible(false);
+    }
+    // The clip is neither stopped nor closed: it plays on unseen until the next one opens.
+    setPlaybackVisible(false);
+    MediaPlayer1->hide();
+}
+
+std::optional<TForm1::AwaitedClip> TForm1::awaitedClip() const
+{
+    switch (playState) {
+    case 1:
+        return AwaitedClip{media::Clip::Introduction, media::Language::Korean};
+    case 2:
+        return AwaitedClip{media::Clip::Introduction, media::Language::English};
+    case 3:
+        return AwaitedClip{media::Clip::Man, currentLanguage()};
+    case 4:
+        return AwaitedClip{media::Clip::Woman, currentLanguage()};
+    case 5:
+        return AwaitedClip{media::Clip::ChildBaby, currentLanguage()};
+    case 6:
+        return AwaitedClip{media::Clip::Whole, currentLanguage()};
+    default:
+        return std::nullopt;
+    }
+}
+
+void TForm1::Timer1Timer(QObject*)
+{
+    const auto awaited = awaitedClip();
+    if (!awaited)
+        return;
+    // Equality, not a lower bound: a clip whose end lies elsewhere never returns by itself.
+    const auto position = MediaPlayer1->Position();
+    if (position != media::endMark(awaited->clip, awaited->language))
+        return;
+    playState = 0;
+    if (awaited->language == media::Language::Korean)
+        setKoreanSelectionVisible(true);
+    else
+        setEnglishSelectionVisible(true);
+    setPlaybackVisible(false);
+}

@@ -7,6 +7,9 @@
 #include "Form.h"
 #include "ui_Main.h"
 
+#include "ClipCatalogue.h"
+
+#include <optional>
 #include <string>
 
 class TForm1 : public TForm, private Ui::TForm1 {
@@ -47,6 +50,16 @@ private:
     void setSelectionVisible(bool visible); // the current language's
     void setPlaybackVisible(bool visible);
     void setBackEnabled(bool enabled);
+
+    // Navigation.
+    struct AwaitedClip {
+        media::Clip clip;
+        media::Language language;
+    };
+    std::optional<AwaitedClip> awaitedClip() const; // none while playState is 0 or unknown
+    media::Language currentLanguage() const;
+    void startCategory(int state, media::Clip clip);
+    void startClip(media::Clip clip); // file name, open, play; an open failure throws
 
     int playState = 0;
     std::string appDir;

@@ -11,7 +11,19 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <cstring>
+
 namespace {
+
+struct MouseReleases : QObject {
+    explicit MouseReleases(QObject* target) { target->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        count += event->type() == QEvent::MouseButtonRelease;
+        return false;
+    }
+    int count = 0;
+};
 
 struct ElementRow {
     const char* name;
@@ -146,28 +158,38 @@ TEST_F(FormTest, comesUpOnTheStartScreen)
     EXPECT_TRUE(errors.isEmpty());
 }
 
-TEST_F(FormTest, aClickOnALanguageButtonReachesItsHotSpotNotThePictureBelow)
+// A click's effect shows which element took it: only the language buttons' handlers leave
+// the start screen for the playback panel.
+class LanguageButton : public FormTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(LanguageButton, aClickReachesItsHotSpotNotThePictureBelow)
 {
     showWithOuterSize(1288, 1002);
-    for (const char* name : {"b_korean", "b_english"}) {
-        QSignalSpy hotSpot(element<TImage>(name), &TImage::onClick);
-        QSignalSpy picture(element<TImage>("start"), &TImage::onClick);
-        clickAt(centreOf(name));
-        EXPECT_EQ(hotSpot.count(), 1) << name;
-        EXPECT_EQ(picture.count(), 0) << name;
-        EXPECT_EQ(form->childAt(centreOf(name)), element(name));
-    }
+    const char* name = GetParam();
+    EXPECT_EQ(form->childAt(centreOf(name)), element(name));
+    clickAt(centreOf(name));
+    EXPECT_FALSE(element("start")->isVisible());
+    EXPECT_TRUE(element("ShowPanel")->isVisible());
+    EXPECT_TRUE(element("back")->isEnabled());
 }
+
+INSTANTIATE_TEST_SUITE_P(Both, LanguageButton, ::testing::Values("b_korean", "b_english"));
 
 TEST_F(FormTest, hiddenHotSpotsAndTheDisabledBackAreDeaf)
 {
     showWithOuterSize(1288, 1002);
-    for (const char* name : {"manImage", "womanImage", "childbabyImage", "childbabyImage1",
-                             "title", "manImage_eng", "womanImage_eng", "childbabyImage_eng",
-                             "childbabyImage1_eng", "title_eng", "back"}) {
+    // Back first: a click on a spot that lies under a language button starts a clip.
+    for (const char* name : {"back", "manImage", "womanImage", "childbabyImage",
+                             "childbabyImage1", "title", "manImage_eng", "womanImage_eng",
+                             "childbabyImage_eng", "childbabyImage1_eng", "title_eng"}) {
         QObject* w = element(name);
+        // Counted as delivered events, not as the click signal: a handler that throws
+        // would hide the signal from a spy connected after it.
+        MouseReleases releases(w);
         QSignalSpy clicks(w, SIGNAL(onClick(QObject*)));
         clickAt(centreOf(name));
+        if (std::strcmp(name, "back") != 0) // a disabled widget sees events, and drops them
+            EXPECT_EQ(releases.count, 0) << name;
         EXPECT_EQ(clicks.count(), 0) << name;
         if (!w->isWidgetType() || !static_cast<QWidget*>(w)->isVisible())
             EXPECT_NE(form->childAt(centreOf(name)), w) << name;
@@ -180,9 +202,9 @@ TEST_F(FormTest, aShownSelectionHotSpotLiesAboveItsPicture)
     element("start")->hide();
     element("SelectImage_eng")->show();
     element("manImage_eng")->show();
-    QSignalSpy clicks(element<TImage>("manImage_eng"), &TImage::onClick);
+    EXPECT_EQ(form->childAt(centreOf("manImage_eng")), element("manImage_eng"));
     clickAt(centreOf("manImage_eng"));
-    EXPECT_EQ(clicks.count(), 1);
+    EXPECT_TRUE(element("ShowPanel")->isVisible()); // its handler went to playback
 }
 
 struct LayoutCase {
