@@ -2,8 +2,8 @@
 // that Qt's reader loads as written.
 
 #include "Artwork.h"
-#include "GifFile.h"
 #include "Geometry.h"
+#include "GifFile.h"
 #include "Quantise.h"
 
 #include <QFile>
@@ -21,13 +21,11 @@ using artwork::Picture;
 
 namespace {
 
-std::string pictureName(const testing::TestParamInfo<Picture>& info)
-{
+std::string pictureName(const testing::TestParamInfo<Picture>& info) {
     return artwork::fileName(info.param).section(QLatin1Char('.'), 0, 0).toStdString();
 }
 
-int channelDistance(QRgb a, QRgb b)
-{
+int channelDistance(QRgb a, QRgb b) {
     return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
                      std::abs(qBlue(a) - qBlue(b))});
 }
@@ -40,20 +38,17 @@ struct Ink {
 
     bool at(int x, int y) const { return with.pixel(x, y) != without.pixel(x, y); }
     // Pixels that read as text or rule, not a faint tint: well apart from the ground.
-    bool strongAt(int x, int y) const
-    {
+    bool strongAt(int x, int y) const {
         return channelDistance(with.pixel(x, y), without.pixel(x, y)) >= 96;
     }
 };
 
-Ink inkOf(Picture picture)
-{
+Ink inkOf(Picture picture) {
     return {artwork::render(picture, true).convertToFormat(QImage::Format_RGB32),
             artwork::render(picture, false).convertToFormat(QImage::Format_RGB32)};
 }
 
-QRect inkBox(const Ink& ink, const QRect& within)
-{
+QRect inkBox(const Ink& ink, const QRect& within) {
     QRect box;
     for (int y = within.top(); y <= within.bottom(); ++y)
         for (int x = within.left(); x <= within.right(); ++x)
@@ -66,14 +61,17 @@ QRect inkBox(const Ink& ink, const QRect& within)
 
 class EachPicture : public testing::TestWithParam<Picture> {};
 
-TEST_P(EachPicture, Render_hasThePictureSizeOfTheLayout)
-{
-    const QSize expected = [] (Picture p) {
+TEST_P(EachPicture, Render_hasThePictureSizeOfTheLayout) {
+    const QSize expected = [](Picture p) {
         switch (p) {
-        case Picture::Backdrop: return QSize(1280, 1024);
-        case Picture::Start: return QSize(650, 504);
-        case Picture::Select: return QSize(650, 491);
-        case Picture::SelectEng: return QSize(650, 484);
+        case Picture::Backdrop:
+            return QSize(1280, 1024);
+        case Picture::Start:
+            return QSize(650, 504);
+        case Picture::Select:
+            return QSize(650, 491);
+        case Picture::SelectEng:
+            return QSize(650, 484);
         }
         return QSize();
     }(GetParam());
@@ -81,8 +79,7 @@ TEST_P(EachPicture, Render_hasThePictureSizeOfTheLayout)
     EXPECT_EQ(artwork::render(GetParam()).size(), expected);
 }
 
-TEST_P(EachPicture, Gif_loadsInQtExactlyAsQuantised)
-{
+TEST_P(EachPicture, Gif_loadsInQtExactlyAsQuantised) {
     const QImage full = artwork::render(GetParam()).convertToFormat(QImage::Format_RGB32);
     const artwork::IndexedImage indexed = artwork::quantise(full);
     ASSERT_LE(indexed.palette.size(), 256u);
@@ -118,8 +115,7 @@ TEST_P(EachPicture, Gif_loadsInQtExactlyAsQuantised)
     EXPECT_LT(worst, 48);
 }
 
-TEST_P(EachPicture, LabelInk_staysInsideItsClickArea)
-{
+TEST_P(EachPicture, LabelInk_staysInsideItsClickArea) {
     const Ink ink = inkOf(GetParam());
     const std::vector<HotLabel> labels = artwork::hotLabels(GetParam());
     const QRect picture(QPoint(0, 0), artwork::pictureSize(GetParam()));
@@ -163,8 +159,7 @@ INSTANTIATE_TEST_SUITE_P(Artwork, EachPicture, testing::ValuesIn(artwork::kPictu
 
 // The click areas, as the layout places them, for each painted control. The English sheet
 // is placed at the Korean sheet's corner, so its spots map through the Korean sheet's size.
-TEST(HotLabels, Areas_areTheLayoutsSpotsInPictureCoordinates)
-{
+TEST(HotLabels, Areas_areTheLayoutsSpotsInPictureCoordinates) {
     using geometry::spotInPicture;
     const auto areas = [](Picture p) {
         std::vector<QRect> out;
@@ -189,19 +184,19 @@ TEST(HotLabels, Areas_areTheLayoutsSpotsInPictureCoordinates)
             EXPECT_TRUE(label.area.contains(label.rect)) << label.text.toStdString();
 }
 
-TEST(HotLabels, Categories_countTheSameDesignsInBothLanguages)
-{
+TEST(HotLabels, Categories_countTheSameDesignsInBothLanguages) {
     std::vector<QString> korean, english;
     for (const HotLabel& label : artwork::hotLabels(Picture::Select))
         korean.push_back(label.count);
     for (const HotLabel& label : artwork::hotLabels(Picture::SelectEng))
         english.push_back(label.count);
     EXPECT_EQ(korean, english);
-    EXPECT_EQ(std::count_if(korean.begin(), korean.end(), [](const QString& c) { return !c.isEmpty(); }), 4);
+    EXPECT_EQ(
+        std::count_if(korean.begin(), korean.end(), [](const QString& c) { return !c.isEmpty(); }),
+        4);
 }
 
-TEST(Gif, Writing_isByteForByteRepeatable)
-{
+TEST(Gif, Writing_isByteForByteRepeatable) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     QByteArray bytes[2];
@@ -216,8 +211,7 @@ TEST(Gif, Writing_isByteForByteRepeatable)
     EXPECT_EQ(bytes[0], bytes[1]);
 }
 
-TEST(Gif, UnwritablePath_throwsNamingTheFile)
-{
+TEST(Gif, UnwritablePath_throwsNamingTheFile) {
     artwork::IndexedImage image{QSize(2, 1), {qRgb(0, 0, 0), qRgb(255, 255, 255)}, {0, 1}};
     try {
         artwork::writeGif(QStringLiteral("/nonexistent-dir/x.gif"), image);
@@ -227,8 +221,7 @@ TEST(Gif, UnwritablePath_throwsNamingTheFile)
     }
 }
 
-TEST(Quantise, FewColours_areKeptExactly)
-{
+TEST(Quantise, FewColours_areKeptExactly) {
     // 200 distinct colours: within a GIF's palette, so nothing may change.
     QImage image(20, 10, QImage::Format_RGB32);
     for (int y = 0; y < image.height(); ++y)
@@ -239,8 +232,7 @@ TEST(Quantise, FewColours_areKeptExactly)
     EXPECT_EQ(indexed.toImage(), image);
 }
 
-TEST(Quantise, SmoothRamp_keepsItsToneWhenDiffused)
-{
+TEST(Quantise, SmoothRamp_keepsItsToneWhenDiffused) {
     // Tens of thousands of colours from ink to paper: far more than a palette holds, so
     // only error diffusion keeps each small patch at its true tone (a plain nearest-colour
     // mapping is off by over two levels on average here).
@@ -274,8 +266,7 @@ TEST(Quantise, SmoothRamp_keepsItsToneWhenDiffused)
 #ifdef VESTORA_ASSETS_DIR
 // The committed pictures are what the program compiles in: they must load and be the
 // right size, or the layout's hot spots would miss them.
-TEST_P(EachPicture, CommittedAsset_loadsAtItsSize)
-{
+TEST_P(EachPicture, CommittedAsset_loadsAtItsSize) {
     const QImage image(QStringLiteral(VESTORA_ASSETS_DIR "/") + artwork::fileName(GetParam()));
     ASSERT_FALSE(image.isNull());
     EXPECT_EQ(image.size(), artwork::pictureSize(GetParam()));
@@ -283,8 +274,7 @@ TEST_P(EachPicture, CommittedAsset_loadsAtItsSize)
 }
 #endif
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
