@@ -100,7 +100,7 @@ TEST_P(EachPicture, Gif_loadsInQtExactlyAsQuantised) {
     EXPECT_LE(loaded.colorCount(), 256);
     EXPECT_EQ(loaded.convertToFormat(QImage::Format_RGB32), indexed.toImage());
 
-    // Quantising keeps the look: on average within a level or two of the full-colour
+    // Quantising keeps the look: on average within half a level of the full-colour
     // drawing, and no pixel far off its colour.
     double sum = 0;
     int worst = 0;
@@ -111,8 +111,8 @@ TEST_P(EachPicture, Gif_loadsInQtExactlyAsQuantised) {
             sum += d;
             worst = std::max(worst, d);
         }
-    EXPECT_LT(sum / (double(full.width()) * full.height()), 2.5);
-    EXPECT_LT(worst, 48);
+    EXPECT_LT(sum / (double(full.width()) * full.height()), 0.5);
+    EXPECT_LT(worst, 24);
 }
 
 TEST_P(EachPicture, LabelInk_staysInsideItsClickArea) {

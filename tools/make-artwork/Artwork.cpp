@@ -119,7 +119,7 @@ QImage render(Picture picture, bool withLabels) {
     QImage image;
     switch (picture) {
     case Picture::Backdrop:
-        return paper(geometry::kBackdropSize, {style::kBackdropPaper, 2.6, 1.6, 3600, 0.15}, 1998);
+        return paper(geometry::kBackdropSize, {style::kBackdropPaper, 2.6, 0.8, 3600, 0.15}, 1998);
     case Picture::Start:
         image = startPicture(geometry::kStartSize);
         break;
