@@ -25,7 +25,7 @@ struct Run {
 
 QFont wordFont(Language language, int px) {
     return language == Language::Korean ? style::font(style::kHangulSans, px, QFont::Bold)
-                                        : style::font(style::kLatinSans, px, QFont::Bold);
+                                        : style::font(style::kLatinNarrow, px, QFont::Bold);
 }
 
 QFont countFont(int wordPx) {

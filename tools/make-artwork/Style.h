@@ -18,11 +18,14 @@ inline constexpr QRgb kAccent = qRgb(150, 74, 52); // a muted madder red
 
 inline const QString kLatinSerif = QStringLiteral("Liberation Serif");
 inline const QString kLatinSans = QStringLiteral("Liberation Sans");
+// For the English category labels, whose click areas are narrow.
+inline const QString kLatinNarrow = QStringLiteral("Liberation Sans Narrow");
 inline const QString kHangulSerif = QStringLiteral("NanumMyeongjo");
 inline const QString kHangulSans = QStringLiteral("NanumBarunGothic");
 
 // Every face the pictures use; without them Hangul would fall back to empty boxes.
-inline const QString kRequiredFamilies[] = {kLatinSerif, kLatinSans, kHangulSerif, kHangulSans};
+inline const QString kRequiredFamilies[] = {kLatinSerif, kLatinSans, kLatinNarrow, kHangulSerif,
+                                            kHangulSans};
 
 // Grey antialiasing only: the pictures are shown on any screen, so no subpixel colour.
 inline QFont font(const QString& family, double pixelSize, int weight = QFont::Normal) {
