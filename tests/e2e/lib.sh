@@ -1,0 +1,143 @@
+# Shared steps of the end-to-end tests: a private X display with a window manager, the real
+# program started from a temporary install directory, screenshots and clicks like a person's.
+# Every wait polls with a deadline.
+
+set -euo pipefail
+
+E2E_TMP="$(mktemp -d /tmp/vestora-e2e.XXXXXX)"
+E2E_PIDS=()
+
+e2e_cleanup() {
+    local pid
+    for pid in "${E2E_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
+    for pid in "${E2E_PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
+    if [ "${E2E_KEEP:-0}" = 1 ]; then echo "kept $E2E_TMP"; else rm -rf "$E2E_TMP"; fi
+}
+trap e2e_cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    [ -f "$E2E_TMP/shot.png" ] && cp "$E2E_TMP/shot.png" "/tmp/vestora-e2e-failure-$$.png" &&
+        echo "last screenshot: /tmp/vestora-e2e-failure-$$.png" >&2
+    exit 1
+}
+
+# poll SECONDS COMMAND...: runs COMMAND every 50 ms until it succeeds or the time is up.
+poll() {
+    local deadline=$((SECONDS + $1))
+    shift
+    until "$@"; do
+        [ $SECONDS -ge $deadline ] && return 1
+        sleep 0.05
+    done
+}
+
+# Starts Xvfb (WIDTHxHEIGHT) on a free display and openbox on it; exports DISPLAY.
+start_display() {
+    local size="${1:-1280x1024}"
+    Xvfb -displayfd 1 -screen 0 "${size}x24" -nolisten tcp >"$E2E_TMP/display" 2>/dev/null &
+    E2E_PIDS+=($!)
+    poll 10 test -s "$E2E_TMP/display" || fail "Xvfb did not start"
+    export DISPLAY=":$(head -n1 "$E2E_TMP/display")"
+    openbox --sm-disable >/dev/null 2>&1 &
+    E2E_PIDS+=($!)
+    poll 10 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q window' ||
+        fail "openbox did not start"
+}
+
+# Lays out an install directory: the executable copied in, plus whatever the test puts there.
+install_dir() {
+    mkdir -p "$E2E_TMP/install"
+    cp "$1" "$E2E_TMP/install/vestora"
+    echo "$E2E_TMP/install"
+}
+
+# Starts the program; sets APP_PID.
+start_app() {
+    "$1" >"$E2E_TMP/app.log" 2>&1 &
+    APP_PID=$!
+    E2E_PIDS+=($APP_PID)
+}
+
+# Waits for a visible top-level window whose name is exactly $1; sets WID.
+wait_window() {
+    local name="$1" ids
+    find_window() {
+        ids=$(xdotool search --onlyvisible --name "^$name\$" 2>/dev/null) || return 1
+        WID=$(echo "$ids" | head -n1)
+        [ -n "$WID" ]
+    }
+    poll "${2:-20}" find_window || fail "no window named '$name'"
+}
+
+# The window's client origin on the screen and its outer (frame included) size:
+# CLIENT_X CLIENT_Y CLIENT_W CLIENT_H OUTER_W OUTER_H.
+read_geometry() {
+    local info extents l r t b
+    info=$(xwininfo -id "$WID")
+    CLIENT_X=$(echo "$info" | awk '/Absolute upper-left X/ {print $4}')
+    CLIENT_Y=$(echo "$info" | awk '/Absolute upper-left Y/ {print $4}')
+    CLIENT_W=$(echo "$info" | awk '/^  Width:/ {print $2}')
+    CLIENT_H=$(echo "$info" | awk '/^  Height:/ {print $2}')
+    extents=$(xprop -id "$WID" _NET_FRAME_EXTENTS | sed -n 's/.*= //p' | tr -d ' ')
+    IFS=, read -r l r t b <<<"${extents:-0,0,0,0}"
+    OUTER_W=$((CLIENT_W + l + r))
+    OUTER_H=$((CLIENT_H + t + b))
+}
+
+# The layout, recomputed independently from the outer size: the anchor's client position
+# (ANCHOR_X, ANCHOR_Y) and a centred picture's (centred W H -> PIC_X PIC_Y). Bash's integer
+# division truncates toward zero, like the program's.
+layout() {
+    local bw=$((OUTER_W - 9)) bh=$((OUTER_H - 36))
+    ANCHOR_X=$(((bw - 700) / 2))
+    ANCHOR_Y=$(((bh - 628) / 2))
+}
+centred() {
+    local bw=$((OUTER_W - 9)) bh=$((OUTER_H - 36))
+    PIC_X=$(((bw - $1) / 2))
+    PIC_Y=$(((bh - $2) / 2))
+}
+
+shot() {
+    import -window root -depth 8 "$E2E_TMP/shot.png" 2>/dev/null
+}
+
+# crop FILE X Y W H OUT
+crop() {
+    convert "$1" -crop "${4}x${5}+${2}+${3}" +repage -depth 8 "PNG24:$6"
+}
+
+# Number of pixels that differ between two images of one size.
+pixel_difference() {
+    compare -metric AE "$1" "$2" null: 2>&1 | awk '{print int($1)}'
+}
+
+# Does the screen show picture $1 (a file) at client position ($2, $3)?
+screen_shows() {
+    local picture="$1" x="$2" y="$3" size w h
+    size=$(identify -format '%w %h' "$picture[0]")
+    read -r w h <<<"$size"
+    shot
+    crop "$E2E_TMP/shot.png" $((CLIENT_X + x)) $((CLIENT_Y + y)) "$w" "$h" "$E2E_TMP/crop.png"
+    convert "$picture[0]" -depth 8 "PNG24:$E2E_TMP/expected.png"
+    [ "$(pixel_difference "$E2E_TMP/crop.png" "$E2E_TMP/expected.png")" -eq 0 ]
+}
+
+# A left click at a client position, as a person makes it.
+click_at() {
+    xdotool mousemove --sync $((CLIENT_X + $1)) $((CLIENT_Y + $2)) click 1
+}
+
+# Waits for the program to end; sets APP_EXIT.
+wait_exit() {
+    local deadline=$((SECONDS + ${1:-5}))
+    while kill -0 "$APP_PID" 2>/dev/null; do
+        [ $SECONDS -ge $deadline ] && fail "the program did not end in time"
+        sleep 0.05
+    done
+    set +e
+    wait "$APP_PID"
+    APP_EXIT=$?
+    set -e
+}
