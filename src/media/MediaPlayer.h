@@ -12,7 +12,9 @@
 // clock; once the last frame's display time has passed, the clip's frame count, held there
 // until the next open. With no clip open there is no position at all.
 //
-// All calls come from the GUI thread.
+// All calls come from the GUI thread. The player widget itself is never shown: hiding it
+// stops nothing, while hiding the display hides the video. Destroying the player closes
+// its clip.
 
 #include <QString>
 #include <QWidget>
@@ -47,6 +49,14 @@ public:
     void Play();
     std::optional<std::int64_t> Position() const;
     void Close();
+
+    // For tests: the clock the next clips play by (null: the audio device's or the steady
+    // clock). A test advances its own clock and the clip follows, silent.
+    void setClock(std::shared_ptr<media::engine::Clock> clock);
+    // The engine behind the component, for those who need more than the component offers.
+    media::engine::Playback& engine() const { return *playback; }
+
+    void setVisible(bool visible) override;
 
 private:
     std::string fileName;

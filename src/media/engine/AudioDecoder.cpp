@@ -1,0 +1,111 @@
+#include "AudioDecoder.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace media::engine {
+
+namespace {
+// A timestamp further than this from where the sound would continue is a real jump (a
+// gap or a cut in the file), not rounding or resampler delay.
+constexpr double kJumpSeconds = 0.1;
+} // namespace
+
+std::unique_ptr<AudioDecoder> AudioDecoder::create(const AVStream* stream, AudioFormat output,
+                                                   AudioBuffer& buffer)
+{
+    if (!stream || output.rate <= 0 || output.channels <= 0)
+        return nullptr;
+    std::unique_ptr<AudioDecoder> decoder(new AudioDecoder(stream, output, buffer));
+    if (!decoder->context || !decoder->frame)
+        return nullptr;
+    return decoder;
+}
+
+AudioDecoder::AudioDecoder(const AVStream* stream, AudioFormat output, AudioBuffer& buffer)
+    : output(output)
+    , buffer(buffer)
+    , timeBase(stream->time_base)
+{
+    const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+    if (!codec)
+        return;
+    CodecContextPtr candidate(avcodec_alloc_context3(codec));
+    if (!candidate || avcodec_parameters_to_context(candidate.get(), stream->codecpar) < 0)
+        return;
+    candidate->pkt_timebase = stream->time_base;
+    candidate->thread_count = 1;
+    if (avcodec_open2(candidate.get(), codec, nullptr) < 0)
+        return;
+    context = std::move(candidate);
+    frame.reset(av_frame_alloc());
+}
+
+bool AudioDecoder::decode(const AVPacket* packet)
+{
+    // An empty packet would read as the end of the stream to the decoder.
+    if (packet && packet->size == 0)
+        return true;
+    avcodec_send_packet(context.get(), packet); // refused data is damage, dropped
+    while (avcodec_receive_frame(context.get(), frame.get()) >= 0) {
+        const bool more = place(frame.get());
+        av_frame_unref(frame.get());
+        if (!more)
+            return false;
+    }
+    if (!packet && resampler) // the resampler's last few samples
+        return convert(nullptr, 0);
+    return true;
+}
+
+bool AudioDecoder::place(const AVFrame* decoded)
+{
+    if (!resampler) {
+        AVChannelLayout in{};
+        if (decoded->ch_layout.order != AV_CHANNEL_ORDER_UNSPEC && decoded->ch_layout.nb_channels > 0)
+            av_channel_layout_copy(&in, &decoded->ch_layout);
+        else
+            av_channel_layout_default(&in, std::max(1, decoded->ch_layout.nb_channels));
+        AVChannelLayout out{};
+        av_channel_layout_default(&out, output.channels);
+        SwrContext* raw = nullptr;
+        const int err = swr_alloc_set_opts2(&raw, &out, output.sampleFormat, output.rate, &in,
+                                            static_cast<AVSampleFormat>(decoded->format),
+                                            decoded->sample_rate, 0, nullptr);
+        av_channel_layout_uninit(&in);
+        av_channel_layout_uninit(&out);
+        resampler.reset(raw);
+        if (err < 0 || swr_init(resampler.get()) < 0) {
+            resampler.reset();
+            return true; // unplayable sound: the clip goes on silent
+        }
+    }
+    const std::int64_t pts = decoded->best_effort_timestamp;
+    if (pts != AV_NOPTS_VALUE) {
+        const double seconds = pts * av_q2d(timeBase) - originSeconds;
+        const auto byTime = static_cast<std::int64_t>(std::llround(seconds * output.rate));
+        if (!next || std::abs(byTime - *next) > kJumpSeconds * output.rate)
+            next = byTime; // may be negative: the buffer drops sound from before clip time 0
+    }
+    if (!next)
+        next = 0;
+    return convert(const_cast<const std::uint8_t**>(decoded->extended_data), decoded->nb_samples);
+}
+
+bool AudioDecoder::convert(const std::uint8_t** input, int frames)
+{
+    const int room = swr_get_out_samples(resampler.get(), frames);
+    if (room <= 0)
+        return true;
+    converted.resize(static_cast<std::size_t>(room) * output.bytesPerFrame());
+    std::uint8_t* planes[1] = {converted.data()};
+    const int made = swr_convert(resampler.get(), planes, room, input, frames);
+    if (made <= 0)
+        return true;
+    if (!buffer.write(next.value_or(0), converted.data(), made))
+        return false;
+    next = next.value_or(0) + made;
+    return true;
+}
+
+} // namespace media::engine

@@ -1,0 +1,197 @@
+#include "Demuxer.h"
+
+#include "OpenError.h"
+
+#include <cerrno>
+#include <mutex>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace media::engine {
+
+namespace {
+
+// Enough for any AVI header and for the formats that must look at their first packets;
+// small enough that a random file is refused quickly.
+constexpr int kProbeBytes = 1 << 20;
+constexpr std::int64_t kAnalyzeMicroseconds = 1'000'000;
+// A damaged file can make the demuxer fail again and again while it resynchronises; past
+// this many failures in a row the clip is taken to end there.
+constexpr int kMaxReadFailures = 64;
+
+std::int64_t toNs(Demuxer::Deadline deadline)
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(deadline.time_since_epoch())
+        .count();
+}
+
+bool describedByHeader(const AVFormatContext* format)
+{
+    if (format->ctx_flags & AVFMTCTX_NOHEADER)
+        return false;
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        const AVCodecParameters* p = format->streams[i]->codecpar;
+        if (p->codec_type == AVMEDIA_TYPE_VIDEO && p->width > 0 && p->height > 0 &&
+            p->codec_id != AV_CODEC_ID_NONE)
+            return true;
+    }
+    return false;
+}
+
+int bestVideoStream(AVFormatContext* format)
+{
+    int best = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (best >= 0 && !(format->streams[best]->disposition & AV_DISPOSITION_ATTACHED_PIC))
+        return best;
+    // A cover picture is no video: take the first stream that is not one.
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        const AVStream* s = format->streams[i];
+        if (s->codecpar->codec_type == AVMEDIA_TYPE_VIDEO &&
+            !(s->disposition & AV_DISPOSITION_ATTACHED_PIC))
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+} // namespace
+
+Demuxer::Demuxer(const std::string& path, Deadline deadline)
+    : filePath(path)
+{
+    // FFmpeg's chatter about damaged or quaint files (packed B-frames, resyncs) is for a
+    // developer's console, not a kiosk's; what matters reaches the user as an exception.
+    static std::once_flag quiet;
+    std::call_once(quiet, [] { av_log_set_level(AV_LOG_FATAL); });
+    checkFile();
+    setDeadline(deadline);
+    const AVIOInterruptCB callback{&Demuxer::interrupted, &interrupt};
+
+    // Opened through our own I/O context so that the format is probed from the bytes with
+    // no file name to lean on. The "file:" prefix keeps a colon in a name from being read
+    // as a protocol.
+    AVIOContext* rawIo = nullptr;
+    int err = avio_open2(&rawIo, ("file:" + path).c_str(), AVIO_FLAG_READ, &callback, nullptr);
+    if (err < 0)
+        throwOpenError(path, describeError(err));
+    io.reset(rawIo);
+
+    const AVInputFormat* inputFormat = nullptr;
+    err = av_probe_input_buffer2(io.get(), &inputFormat, "", nullptr, 0, kProbeBytes);
+    if (err < 0 || !inputFormat)
+        throwOpenError(path, pastDeadline() ? describeError(AVERROR_EXIT) : "not a video file");
+
+    AVFormatContext* raw = avformat_alloc_context();
+    if (!raw)
+        throwOpenError(path, describeError(AVERROR(ENOMEM)));
+    raw->pb = io.get();
+    raw->interrupt_callback = callback;
+    raw->probesize = kProbeBytes;
+    raw->max_analyze_duration = kAnalyzeMicroseconds;
+    err = avformat_open_input(&raw, path.c_str(), inputFormat, nullptr);
+    if (err < 0) // avformat_open_input has freed the context
+        throwOpenError(path, describeError(pastDeadline() ? AVERROR_EXIT : err));
+    format.reset(raw);
+
+    // Reading ahead to learn what the header already says costs an open several
+    // milliseconds for nothing, so only headerless or incomplete files are analysed.
+    if (!describedByHeader(format.get())) {
+        err = avformat_find_stream_info(format.get(), nullptr);
+        if (err < 0)
+            throwOpenError(path, describeError(pastDeadline() ? AVERROR_EXIT : err));
+    }
+
+    videoIndex = bestVideoStream(format.get());
+    if (videoIndex < 0)
+        throwOpenError(path, "not a video file");
+    audioIndex = av_find_best_stream(format.get(), AVMEDIA_TYPE_AUDIO, -1, videoIndex, nullptr, 0);
+    if (audioIndex < 0)
+        audioIndex = -1;
+    for (unsigned i = 0; i < format->nb_streams; ++i)
+        if (static_cast<int>(i) != videoIndex && static_cast<int>(i) != audioIndex)
+            format->streams[i]->discard = AVDISCARD_ALL;
+}
+
+void Demuxer::checkFile() const
+{
+    // Our own checks first: FFmpeg would open a directory or a pipe without complaint and
+    // then fail (or wait) at the first read with a less helpful code.
+    if (filePath.empty())
+        throwOpenError(filePath, "no file name was given");
+    struct stat info {};
+    if (::stat(filePath.c_str(), &info) != 0) {
+        const int e = errno;
+        if (e == EACCES)
+            throwOpenError(filePath, "permission denied");
+        throwOpenError(filePath, e == ENOENT || e == ENOTDIR ? "no such file"
+                                                             : describeError(AVERROR(e)));
+    }
+    if (S_ISDIR(info.st_mode))
+        throwOpenError(filePath, "it is a directory");
+    if (!S_ISREG(info.st_mode))
+        throwOpenError(filePath, "it is not a regular file");
+    const int fd = ::open(filePath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        const int e = errno;
+        throwOpenError(filePath, e == EACCES || e == EPERM ? "permission denied"
+                                                           : describeError(AVERROR(e)));
+    }
+    ::close(fd);
+    if (info.st_size == 0)
+        throwOpenError(filePath, "the file is empty");
+}
+
+std::optional<double> Demuxer::durationSeconds() const
+{
+    const AVStream* video = videoStream();
+    if (video->duration > 0 && video->time_base.num > 0)
+        return video->duration * av_q2d(video->time_base);
+    if (format->duration > 0)
+        return static_cast<double>(format->duration) / AV_TIME_BASE;
+    return std::nullopt;
+}
+
+Demuxer::Read Demuxer::read(AVPacket* packet)
+{
+    for (int failures = 0; failures < kMaxReadFailures;) {
+        const int err = av_read_frame(format.get(), packet);
+        if (err == AVERROR(EAGAIN))
+            continue;
+        if (err < 0) {
+            if (err == AVERROR_EOF || err == AVERROR_EXIT || interrupted(&interrupt) ||
+                avio_feof(format->pb))
+                return Read::End;
+            ++failures;
+            continue;
+        }
+        if (packet->stream_index == videoIndex)
+            return Read::Video;
+        if (packet->stream_index == audioIndex)
+            return Read::Audio;
+        av_packet_unref(packet);
+    }
+    return Read::End;
+}
+
+void Demuxer::setDeadline(Deadline deadline) { interrupt.deadlineNs = toNs(deadline); }
+
+void Demuxer::clearDeadline() { interrupt.deadlineNs = 0; }
+
+bool Demuxer::pastDeadline() const
+{
+    const std::int64_t deadline = interrupt.deadlineNs;
+    return deadline != 0 && toNs(std::chrono::steady_clock::now()) > deadline;
+}
+
+void Demuxer::requestStop() { interrupt.stop = true; }
+
+int Demuxer::interrupted(void* opaque)
+{
+    auto* state = static_cast<Interrupt*>(opaque);
+    if (state->stop)
+        return 1;
+    const std::int64_t deadline = state->deadlineNs;
+    return deadline != 0 && toNs(std::chrono::steady_clock::now()) > deadline ? 1 : 0;
+}
+
+} // namespace media::engine

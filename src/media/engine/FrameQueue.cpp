@@ -1,0 +1,109 @@
+#include "FrameQueue.h"
+
+namespace media::engine {
+
+namespace {
+// Spent images kept for reuse: one being drawn, one being converted into, one spare.
+constexpr std::size_t kSpareImages = 2;
+} // namespace
+
+FrameQueue::FrameQueue(std::size_t capacity)
+    : capacity(capacity)
+{}
+
+void FrameQueue::setWakeup(std::function<void()> callback)
+{
+    std::lock_guard lock(mutex);
+    wakeup = std::move(callback);
+}
+
+bool FrameQueue::push(VideoFrame frame)
+{
+    std::unique_lock lock(mutex);
+    space.wait(lock, [&] { return stopped || frames.size() < capacity; });
+    if (stopped)
+        return false;
+    frames.push_back(std::move(frame));
+    wakeIfWaited(lock);
+    return true;
+}
+
+void FrameQueue::finish(std::int64_t count)
+{
+    std::unique_lock lock(mutex);
+    frameCount = count;
+    wakeIfWaited(lock);
+}
+
+void FrameQueue::wakeIfWaited(std::unique_lock<std::mutex>& lock)
+{
+    if (!consumerStarved || !wakeup)
+        return;
+    consumerStarved = false;
+    auto callback = wakeup;
+    lock.unlock();
+    callback();
+}
+
+QImage FrameQueue::takeImage(QSize size)
+{
+    {
+        std::lock_guard lock(mutex);
+        for (auto it = spare.begin(); it != spare.end(); ++it) {
+            if (it->size() == size) {
+                QImage image = std::move(*it);
+                spare.erase(it);
+                return image;
+            }
+        }
+    }
+    return QImage(size, QImage::Format_RGB32);
+}
+
+std::optional<std::int64_t> FrameQueue::frontIndex()
+{
+    std::lock_guard lock(mutex);
+    if (frames.empty()) {
+        consumerStarved = true;
+        return std::nullopt;
+    }
+    return frames.front().index;
+}
+
+std::optional<VideoFrame> FrameQueue::pop()
+{
+    std::lock_guard lock(mutex);
+    if (frames.empty())
+        return std::nullopt;
+    VideoFrame frame = std::move(frames.front());
+    frames.pop_front();
+    space.notify_one();
+    return frame;
+}
+
+std::optional<std::int64_t> FrameQueue::ended()
+{
+    std::lock_guard lock(mutex);
+    if (frames.empty() && !frameCount)
+        consumerStarved = true;
+    return frameCount;
+}
+
+void FrameQueue::giveBack(QImage image)
+{
+    // Only an image nobody else holds can be written into without a copy.
+    if (image.isNull() || !image.isDetached())
+        return;
+    std::lock_guard lock(mutex);
+    if (spare.size() < kSpareImages)
+        spare.push_back(std::move(image));
+}
+
+void FrameQueue::stop()
+{
+    std::lock_guard lock(mutex);
+    stopped = true;
+    space.notify_all();
+}
+
+} // namespace media::engine

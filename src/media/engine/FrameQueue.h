@@ -1,0 +1,67 @@
+#pragma once
+// FrameQueue: the small bounded queue of pictures, already converted for display, between
+// the decode thread and the GUI thread, plus the end of the clip once the decoder has
+// reached it, plus a few spent images handed back for reuse (no allocation per frame).
+//
+// Threads: push(), finish(), takeImage() on the decode thread; front(), pop(), ended(),
+// giveBack() on the GUI thread; stop() on any thread. One mutex guards every field; the
+// decode thread waits on `space` while the queue is full and wakes when the GUI thread
+// pops or when stopped. The GUI thread never waits: it takes what is there. `wakeup` is
+// called (on the decode thread, without the lock) when a frame or the end arrives while
+// the GUI thread found nothing to take.
+
+#include <QImage>
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+namespace media::engine {
+
+struct VideoFrame {
+    std::int64_t index = 0;
+    QImage image; // null: the previous picture stays (an empty "repeat" packet)
+};
+
+class FrameQueue {
+public:
+    explicit FrameQueue(std::size_t capacity);
+
+    void setWakeup(std::function<void()> wakeup);
+
+    // Decode thread. Waits while full; false once stopped (the frame is dropped).
+    bool push(VideoFrame frame);
+    // Decode thread: the decoder has delivered everything; the clip has `frameCount` frames.
+    void finish(std::int64_t frameCount);
+    // Decode thread: an RGB32 image of `size` to convert into, reused when one is spare.
+    QImage takeImage(QSize size);
+
+    // GUI thread.
+    std::optional<std::int64_t> frontIndex();
+    std::optional<VideoFrame> pop();
+    // The clip's frame count once the decoder has delivered its last frame.
+    std::optional<std::int64_t> ended();
+    void giveBack(QImage image);
+
+    // Any thread: wakes and refuses the producer from now on.
+    void stop();
+
+private:
+    void wakeIfWaited(std::unique_lock<std::mutex>& lock);
+
+    const std::size_t capacity;
+    std::mutex mutex;
+    std::condition_variable space;
+    std::deque<VideoFrame> frames;
+    std::vector<QImage> spare;
+    std::optional<std::int64_t> frameCount;
+    bool stopped = false;
+    bool consumerStarved = false; // the GUI thread looked and found nothing
+    std::function<void()> wakeup;
+};
+
+} // namespace media::engine

@@ -1,0 +1,140 @@
+#include "Pipeline.h"
+
+#include "Layout.h"
+#include "OpenError.h"
+
+namespace media::engine {
+
+namespace {
+
+AVRational rateOf(const AVStream* stream)
+{
+    return frameRateOf(stream->avg_frame_rate, stream->r_frame_rate, stream->time_base);
+}
+
+std::int64_t timestampOf(const AVPacket* packet)
+{
+    return packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+}
+
+QSize naturalSizeOf(const AVFrame* picture)
+{
+    return naturalSize(picture->width, picture->height, picture->sample_aspect_ratio.num,
+                       picture->sample_aspect_ratio.den);
+}
+
+} // namespace
+
+Pipeline::Pipeline(const std::string& path, std::chrono::milliseconds timeout,
+                   const DisplayBounds& bounds, AudioBuffer* audio, AudioFormat audioFormat)
+    : demuxer(path, std::chrono::steady_clock::now() + timeout)
+    , video(demuxer.videoStream(), path)
+    , timeline(demuxer.videoStream()->time_base, rateOf(demuxer.videoStream()))
+    , bounds(bounds)
+    , audioDecoder(audio ? AudioDecoder::create(demuxer.audioStream(), audioFormat, *audio)
+                         : nullptr)
+    , packet(av_packet_alloc())
+{
+    if (!packet)
+        throwOpenError(path, describeError(AVERROR(ENOMEM)));
+
+    // Read up to the first picture. Sound read on the way is kept for the decode thread;
+    // empty video packets before any picture stand for no frame.
+    bool sawVideo = false;
+    while (true) {
+        const Demuxer::Read read = demuxer.read(packet.get());
+        if (demuxer.pastDeadline())
+            throwOpenError(path, describeError(AVERROR_EXIT));
+        if (read == Demuxer::Read::End) {
+            video.send(nullptr); // a decoder that holds pictures back gives them up now
+            videoDrained = true;
+        } else if (read == Demuxer::Read::Audio) {
+            if (audioDecoder)
+                earlySound.emplace_back(av_packet_clone(packet.get()));
+            av_packet_unref(packet.get());
+            continue;
+        } else {
+            if (packet->size > 0) {
+                sawVideo = true;
+                video.send(packet.get());
+            }
+            av_packet_unref(packet.get());
+        }
+        if (const AVFrame* picture = video.receive()) {
+            timeline.picture(picture->best_effort_timestamp); // index 0
+            if (audioDecoder && picture->best_effort_timestamp != AV_NOPTS_VALUE)
+                audioDecoder->setOriginSeconds(picture->best_effort_timestamp *
+                                               av_q2d(demuxer.videoStream()->time_base));
+            natural = naturalSizeOf(picture);
+            firstPicture = convert(picture, nullptr);
+            if (firstPicture.isNull())
+                throwOpenError(path, "its pictures cannot be shown");
+            break;
+        }
+        if (videoDrained)
+            throwOpenError(path, sawVideo ? "its video cannot be decoded" : "it has no video frames");
+    }
+    demuxer.clearDeadline();
+}
+
+QImage Pipeline::convert(const AVFrame* picture, FrameQueue* queue)
+{
+    const QSize size = drawnSize(naturalSizeOf(picture), bounds.get());
+    QImage image = queue ? queue->takeImage(size) : QImage(size, QImage::Format_RGB32);
+    if (image.isNull() || !converter.convert(picture, image))
+        return {};
+    return image;
+}
+
+bool Pipeline::deliverPictures(FrameQueue& queue)
+{
+    while (const AVFrame* picture = video.receive()) {
+        const std::int64_t index = timeline.picture(picture->best_effort_timestamp);
+        // A picture that cannot be converted still counts: the previous one stays up.
+        if (!queue.push(VideoFrame{index, convert(picture, &queue)}))
+            return false;
+    }
+    return true;
+}
+
+void Pipeline::run(FrameQueue& queue)
+{
+    if (!deliverPictures(queue))
+        return;
+    for (PacketPtr& early : earlySound) {
+        if (audioDecoder && early && !audioDecoder->decode(early.get()))
+            return;
+    }
+    earlySound.clear();
+
+    while (!videoDrained) {
+        const Demuxer::Read read = demuxer.read(packet.get());
+        if (read == Demuxer::Read::End)
+            break;
+        bool more = true;
+        if (read == Demuxer::Read::Audio) {
+            if (audioDecoder)
+                more = audioDecoder->decode(packet.get());
+        } else if (packet->size == 0) {
+            if (const auto index = timeline.repeat(timestampOf(packet.get())))
+                more = queue.push(VideoFrame{*index, QImage()});
+        } else {
+            video.send(packet.get());
+            more = deliverPictures(queue);
+        }
+        av_packet_unref(packet.get());
+        if (!more)
+            return;
+    }
+    if (!videoDrained) {
+        video.send(nullptr);
+        videoDrained = true;
+    }
+    if (!deliverPictures(queue))
+        return;
+    if (audioDecoder && !audioDecoder->decode(nullptr))
+        return;
+    queue.finish(timeline.count());
+}
+
+} // namespace media::engine

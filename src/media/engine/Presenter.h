@@ -1,0 +1,67 @@
+#pragma once
+// Presenter: the GUI thread's side of playback. At each frame's due time by the clock it
+// takes the pictures that are due from the FrameQueue, puts the newest on the
+// VideoSurface (older ones that are already late are dropped, never drawn) and keeps the
+// position: the index of the frame due by the clock, and once the last frame's time has
+// passed, the clip's frame count, held for good.
+//
+// It wakes by a precise timer set for the next frame's due time (never more than 100 ms
+// away, so a clock that is not the wall clock is still followed), by wake() when the decode
+// thread delivers after the presenter found the queue empty, and whenever the position is
+// asked for, so a test's clock is answered at once.
+//
+// Threads: GUI thread only. wake() is invoked through a queued call from the decode thread.
+
+#include "Clock.h"
+#include "FrameQueue.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+extern "C" {
+#include <libavutil/rational.h>
+}
+
+namespace media::engine {
+
+class VideoSurface;
+
+class Presenter : public QObject {
+    Q_OBJECT
+public:
+    Presenter(FrameQueue& queue, PlaybackClock& clock, AVRational frameRate,
+              VideoSurface* surface, std::function<void()> onEnd);
+
+    void play();
+    void pause();
+    std::int64_t position();
+    bool atEnd() const { return ended; }
+    std::optional<std::int64_t> frameCount() { return queue.ended(); }
+    std::int64_t droppedFrames() const { return dropped; }
+
+    // Decode thread (queued): something arrived in the queue.
+    void wake();
+
+private:
+    void present();
+    void schedule();
+    std::int64_t dueIndex(double seconds) const;
+    double dueSeconds(std::int64_t index) const;
+
+    FrameQueue& queue;
+    PlaybackClock& clock;
+    AVRational rate;
+    QPointer<VideoSurface> surface;
+    std::function<void()> onEnd;
+    QTimer timer;
+    std::int64_t current = 0;
+    std::int64_t dropped = 0;
+    bool ended = false;
+};
+
+} // namespace media::engine

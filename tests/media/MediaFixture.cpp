@@ -1,0 +1,128 @@
+#include "MediaFixture.h"
+
+#include "Wait.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+namespace mediatest {
+
+Stage::Stage(QSize panelSize)
+    : clock(std::make_shared<media::engine::ManualClock>())
+{
+    form.resize(panelSize.width() + 40, panelSize.height() + 40);
+    panel = new TPanel(&form);
+    panel->setObjectName(QStringLiteral("ShowPanel"));
+    panel->setGeometry(QRect(QPoint(20, 20), panelSize));
+    player = new TMediaPlayer(&form);
+    player->setDisplay(QStringLiteral("ShowPanel"));
+    player->setClock(clock);
+}
+
+std::optional<std::int64_t> Stage::playToRest(int timeoutMs)
+{
+    player->Play();
+    clock->advance(1e6);
+    if (!waitFor([&] { return player->engine().atEnd(); }, timeoutMs))
+        return std::nullopt;
+    return player->Position();
+}
+
+void Stage::clockToFrame(std::int64_t index, int fpsNum, int fpsDen)
+{
+    clock->set(static_cast<double>(index) * fpsDen / fpsNum);
+}
+
+const std::string& scratchDir()
+{
+    static QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/vestora-media-XXXXXX"));
+    static const std::string path = dir.path().toStdString();
+    return path;
+}
+
+std::string makeClip(const std::string& name, const clipwriter::ClipSpec& spec)
+{
+    static std::map<std::string, std::string> made;
+    if (auto it = made.find(name); it != made.end())
+        return it->second;
+    const std::string path = scratchDir() + "/" + name;
+    clipwriter::writeClip(path, spec);
+    made.emplace(name, path);
+    return path;
+}
+
+std::string writeFile(const std::string& name, const QByteArray& bytes)
+{
+    const std::string path = scratchDir() + "/" + name;
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        throw std::runtime_error("cannot write " + path);
+    return path;
+}
+
+QByteArray readFile(const std::string& path)
+{
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot read " + path);
+    return file.readAll();
+}
+
+std::string realClip(const std::string& fileName)
+{
+    const char* shared = std::getenv("VESTORA_SHARED");
+    if (!shared)
+        return {};
+    const std::string path = std::string(shared) + "/realclips/" + fileName;
+    return std::filesystem::exists(path) ? path : std::string();
+}
+
+int threadCount()
+{
+    return static_cast<int>(QDir(QStringLiteral("/proc/self/task"))
+                                .entryList(QDir::Dirs | QDir::NoDotAndDotDot)
+                                .size());
+}
+
+int descriptorCount()
+{
+    return static_cast<int>(QDir(QStringLiteral("/proc/self/fd"))
+                                .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
+                                .size());
+}
+
+long residentKiB()
+{
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    while (status >> key) {
+        if (key == "VmRSS:") {
+            long kib = 0;
+            status >> kib;
+            return kib;
+        }
+        status.ignore(4096, '\n');
+    }
+    return -1;
+}
+
+bool waitFor(const std::function<bool()>& condition, int timeoutMs)
+{
+    return waitUntil(condition, timeoutMs);
+}
+
+int shownPatternIndex(TMediaPlayer& player)
+{
+    QWidget* surface = player.engine().surface();
+    if (!surface)
+        return -1;
+    return clipwriter::readTestPattern(surface->grab().toImage());
+}
+
+} // namespace mediatest
