@@ -45,10 +45,11 @@ public:
     void setDisplay(const QString& name) { displayName = name; }
     QWidget* displayElement() const;
 
-    void Open();
-    void Play();
-    std::optional<std::int64_t> Position() const;
-    void Close();
+    // Virtual so the window's navigation can be tested against a recording stand-in.
+    virtual void Open();
+    virtual void Play();
+    virtual std::optional<std::int64_t> Position() const;
+    virtual void Close();
 
     // For tests: the clock the next clips play by (null: the audio device's or the steady
     // clock). A test advances its own clock and the clip follows, silent.

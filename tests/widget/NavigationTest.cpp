@@ -1,0 +1,310 @@
+// Navigation as sequences of events (clicks on named elements, ticks at a given position)
+// against the resulting screen, state, language and the clips the player was asked for.
+// The clip player is a recording stand-in swapped into the window.
+
+#include "FormFixture.h"
+
+#include "Exception.h"
+#include "Image.h"
+#include "MediaPlayer.h"
+#include "SpeedButton.h"
+
+#include <QSignalSpy>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+class TForm1Inspector {
+public:
+    static void usePlayer(TForm1* form, TMediaPlayer* player)
+    {
+        form->MediaPlayer1->setObjectName("replacedPlayer");
+        form->MediaPlayer1 = player;
+    }
+    static TMediaPlayer* player(TForm1* form) { return form->MediaPlayer1; }
+    static int playState(const TForm1* form) { return form->playState; }
+    static void setPlayState(TForm1* form, int state) { form->playState = state; }
+    static bool koreanMode(const TForm1* form) { return form->koreanMode; }
+    static void setAppDir(TForm1* form, std::string dir) { form->appDir = std::move(dir); }
+};
+
+namespace {
+
+class RecordingPlayer : public TMediaPlayer {
+public:
+    using TMediaPlayer::TMediaPlayer;
+
+    void Open() override
+    {
+        opened.push_back(FileName());
+        isOpen = false;
+        if (failOpen)
+            throw Exception("Cannot open " + FileName() + ": no such file");
+        isOpen = true;
+        position = 0;
+    }
+    void Play() override { ++plays; }
+    std::optional<std::int64_t> Position() const override
+    {
+        ++queries;
+        return isOpen ? std::optional<std::int64_t>(position) : std::nullopt;
+    }
+    void Close() override
+    {
+        ++closes;
+        isOpen = false;
+    }
+
+    std::vector<std::string> opened;
+    bool failOpen = false;
+    bool isOpen = false;
+    std::int64_t position = 0;
+    int plays = 0;
+    int closes = 0;
+    mutable int queries = 0;
+};
+
+enum class Screen { Start, Playback, KoreanSelection, EnglishSelection };
+
+const char* screenName(Screen s)
+{
+    switch (s) {
+    case Screen::Start:
+        return "start";
+    case Screen::Playback:
+        return "playback";
+    case Screen::KoreanSelection:
+        return "Korean selection";
+    case Screen::EnglishSelection:
+        return "English selection";
+    }
+    return "?";
+}
+
+class Navigation : public FormTest {
+protected:
+    void SetUp() override
+    {
+        FormTest::SetUp();
+        player = new RecordingPlayer(form);
+        player->setObjectName("MediaPlayer1");
+        player->setDisplay("ShowPanel");
+        player->hide();
+        TForm1Inspector::usePlayer(form, player);
+        TForm1Inspector::setAppDir(form, "/opt/vestora");
+        form->show();
+    }
+
+    // Events: an element's name is a click on it; "tick@N" is a tick with the clip at N;
+    // "tick" is a tick at whatever position the clip has.
+    // Each event goes through the application object's guard, as the elements deliver them.
+    void run(const std::vector<std::string>& events)
+    {
+        for (const std::string& event : events)
+            Application->guard([&] { deliver(event); });
+    }
+
+    void deliver(const std::string& event)
+    {
+        {
+            if (event.rfind("tick", 0) == 0) {
+                if (event.size() > 5)
+                    player->position = std::stoll(event.substr(5));
+                emit element<TTimer>("Timer1")->onTimer(element("Timer1"));
+            } else if (event == "back") {
+                emit element<TSpeedButton>("back")->onClick(element("back"));
+            } else {
+                QObject* hotSpot = element(event.c_str());
+                QMetaObject::invokeMethod(hotSpot, "onClick", Q_ARG(QObject*, hotSpot));
+            }
+        }
+    }
+
+    std::vector<std::string> groupVisibility(const std::vector<const char*>& names) const
+    {
+        std::vector<std::string> wrong;
+        for (const char* n : names)
+            wrong.push_back(std::string(n) + (element(n)->isVisible() ? "+" : "-"));
+        return wrong;
+    }
+
+    Screen screen() const
+    {
+        const auto visible = [this](const char* n) { return element(n)->isVisible(); };
+        if (visible("ShowPanel"))
+            return Screen::Playback;
+        if (visible("start"))
+            return Screen::Start;
+        return visible("SelectImage") ? Screen::KoreanSelection : Screen::EnglishSelection;
+    }
+
+    // Every element of every group agrees with the screen, and Back with it.
+    void expectScreen(Screen expected) const
+    {
+        SCOPED_TRACE(screenName(expected));
+        const bool start = expected == Screen::Start;
+        const bool korean = expected == Screen::KoreanSelection;
+        const bool english = expected == Screen::EnglishSelection;
+        const bool playback = expected == Screen::Playback;
+        for (const char* n : {"start", "b_korean", "b_english"})
+            EXPECT_EQ(element(n)->isVisible(), start) << n;
+        for (const char* n : {"SelectImage", "title", "womanImage", "manImage", "childbabyImage",
+                              "childbabyImage1"})
+            EXPECT_EQ(element(n)->isVisible(), korean) << n;
+        for (const char* n : {"SelectImage_eng", "title_eng", "womanImage_eng", "manImage_eng",
+                              "childbabyImage_eng", "childbabyImage1_eng"})
+            EXPECT_EQ(element(n)->isVisible(), english) << n;
+        EXPECT_EQ(element("ShowPanel")->isVisible(), playback);
+        EXPECT_EQ(element("back")->isEnabled(), !start);
+        EXPECT_FALSE(element("MediaPlayer1")->isVisible());
+        EXPECT_TRUE(element("MainImage")->isVisible());
+        EXPECT_TRUE(element("close")->isVisible());
+    }
+
+    RecordingPlayer* player = nullptr;
+};
+
+struct Visit {
+    const char* name;
+    std::vector<std::string> events;
+    Screen screen;
+    int playState;
+    bool korean;
+    std::vector<std::string> opened; // clip names after the program directory
+};
+
+class NavigationTable : public Navigation, public ::testing::WithParamInterface<Visit> {};
+
+TEST_P(NavigationTable, endsOnTheExpectedScreenStateAndClips)
+{
+    const Visit& v = GetParam();
+    run(v.events);
+    expectScreen(v.screen);
+    EXPECT_EQ(TForm1Inspector::playState(form), v.playState);
+    EXPECT_EQ(TForm1Inspector::koreanMode(form), v.korean);
+    std::vector<std::string> expected;
+    for (const auto& name : v.opened)
+        expected.push_back("/opt/vestora" + name);
+    EXPECT_EQ(player->opened, expected);
+    EXPECT_EQ(player->plays, static_cast<int>(expected.size()));
+    EXPECT_EQ(player->closes, 0); // nothing but the next open closes a clip
+    EXPECT_TRUE(errors.isEmpty());
+}
+
+const Visit kVisits[] = {
+    {"Korean", {"b_korean"}, Screen::Playback, 1, true, {"/main.avi"}},
+    {"English", {"b_english"}, Screen::Playback, 2, false, {"/main_eng.avi"}},
+    {"KoreanIntroEnds", {"b_korean", "tick@494"}, Screen::KoreanSelection, 0, true, {"/main.avi"}},
+    {"EnglishIntroEnds", {"b_english", "tick@153"}, Screen::EnglishSelection, 0, false,
+     {"/main_eng.avi"}},
+    {"EnglishIntroAtTheKoreanMark", {"b_english", "tick@494"}, Screen::Playback, 2, false,
+     {"/main_eng.avi"}},
+    {"OneShort", {"b_korean", "tick@493"}, Screen::Playback, 1, true, {"/main.avi"}},
+    {"BeyondTheMark", {"b_korean", "tick@495"}, Screen::Playback, 1, true, {"/main.avi"}},
+    {"BackDuringKoreanIntro", {"b_korean", "back"}, Screen::KoreanSelection, 0, true,
+     {"/main.avi"}},
+    {"BackDuringEnglishIntro", {"b_english", "back"}, Screen::EnglishSelection, 0, false,
+     {"/main_eng.avi"}},
+    {"BackTwice", {"b_korean", "back", "back"}, Screen::Start, 0, true, {"/main.avi"}},
+    {"BackFromEnglishSelection", {"b_english", "tick@153", "back"}, Screen::Start, 0, false,
+     {"/main_eng.avi"}},
+    {"ManKorean", {"b_korean", "tick@494", "manImage"}, Screen::Playback, 3, true,
+     {"/main.avi", "/man.avi"}},
+    {"ManKoreanEnds", {"b_korean", "tick@494", "manImage", "tick@849"}, Screen::KoreanSelection, 0,
+     true, {"/main.avi", "/man.avi"}},
+    {"WomanEnglishEnds", {"b_english", "tick@153", "womanImage_eng", "tick@592"},
+     Screen::EnglishSelection, 0, false, {"/main_eng.avi", "/woman_eng.avi"}},
+    {"WomanEnglishAtTheKoreanMark", {"b_english", "tick@153", "womanImage_eng", "tick@849"},
+     Screen::Playback, 4, false, {"/main_eng.avi", "/woman_eng.avi"}},
+    {"ChildKorean", {"b_korean", "back", "childbabyImage"}, Screen::Playback, 5, true,
+     {"/main.avi", "/baby_child.avi"}},
+    {"BabyKorean", {"b_korean", "back", "childbabyImage1", "tick@849"}, Screen::KoreanSelection,
+     0, true, {"/main.avi", "/baby_child.avi"}},
+    {"ChildEnglish", {"b_english", "back", "childbabyImage_eng", "tick@591"}, Screen::Playback, 5,
+     false, {"/main_eng.avi", "/baby_child_eng.avi"}},
+    {"BabyEnglish", {"b_english", "back", "childbabyImage1_eng", "tick@592"},
+     Screen::EnglishSelection, 0, false, {"/main_eng.avi", "/baby_child_eng.avi"}},
+    {"WholeKorean", {"b_korean", "back", "title", "tick@1228", "tick@1485"},
+     Screen::KoreanSelection, 0, true, {"/main.avi", "/all.avi"}},
+    {"WholeEnglish", {"b_english", "back", "title_eng", "tick@1485"}, Screen::Playback, 6, false,
+     {"/main_eng.avi", "/all_eng.avi"}},
+    {"WholeEnglishEnds", {"b_english", "back", "title_eng", "tick@1228"},
+     Screen::EnglishSelection, 0, false, {"/main_eng.avi", "/all_eng.avi"}},
+    {"BackDuringCategory", {"b_korean", "tick@494", "womanImage", "back"},
+     Screen::KoreanSelection, 0, true, {"/main.avi", "/woman.avi"}},
+    // Back to the start and the other language: hot spots and end marks follow it.
+    {"LanguageSwitch",
+     {"b_korean", "back", "back", "b_english", "tick@153", "manImage_eng", "tick@592"},
+     Screen::EnglishSelection, 0, false, {"/main.avi", "/main_eng.avi", "/man_eng.avi"}},
+    {"LanguageSwitchBack",
+     {"b_english", "back", "back", "b_korean", "tick@494", "title", "tick@1228"},
+     Screen::Playback, 6, true, {"/main_eng.avi", "/main.avi", "/all.avi"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Visits, NavigationTable, ::testing::ValuesIn(kVisits),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Navigation, theTickQueriesNothingOutsidePlayback)
+{
+    run({"tick", "tick"});
+    EXPECT_EQ(player->queries, 0);
+    run({"b_korean", "tick@10"});
+    EXPECT_EQ(player->queries, 1);
+    run({"back", "tick", "tick"}); // the clip plays on unseen: still no query
+    EXPECT_EQ(player->queries, 1);
+    run({"back", "tick"});
+    EXPECT_EQ(player->queries, 1);
+    run({"b_english", "tick@153", "tick", "tick"});
+    EXPECT_EQ(player->queries, 2);
+}
+
+TEST_F(Navigation, anUnknownPlayStateQueriesNothing)
+{
+    run({"b_korean"});
+    for (int state : {7, -1, 100}) {
+        TForm1Inspector::setPlayState(form, state);
+        run({"tick@494"});
+    }
+    EXPECT_EQ(player->queries, 0);
+    expectScreen(Screen::Playback);
+}
+
+TEST_F(Navigation, aClipThatCannotOpenLeavesTheEmptyPanelAndBackStillWorks)
+{
+    player->failOpen = true;
+    run({"b_english"});
+    EXPECT_EQ(errors, QStringList({"Cannot open /opt/vestora/main_eng.avi: no such file."}));
+    expectScreen(Screen::Playback);
+    EXPECT_EQ(TForm1Inspector::playState(form), 2);
+    EXPECT_EQ(player->plays, 0); // play is skipped after a failed open
+    run({"tick", "tick"});
+    expectScreen(Screen::Playback); // no position: nothing ever matches
+    run({"back"});
+    expectScreen(Screen::EnglishSelection);
+
+    player->failOpen = true;
+    run({"manImage_eng"});
+    EXPECT_EQ(errors.size(), 2);
+    expectScreen(Screen::Playback);
+    EXPECT_EQ(TForm1Inspector::playState(form), 3);
+    run({"back", "back"});
+    expectScreen(Screen::Start);
+}
+
+TEST_F(Navigation, clicksOnTheRealElementsReachTheirHandlers)
+{
+    showWithOuterSize(1288, 1002);
+    clickAt(centreOf("b_english"));
+    expectScreen(Screen::Playback);
+    run({"tick@153"});
+    clickAt(centreOf("childbabyImage1_eng"));
+    EXPECT_EQ(TForm1Inspector::playState(form), 5);
+    clickAt(centreOf("back"));
+    expectScreen(Screen::EnglishSelection);
+    clickAt(centreOf("title_eng"));
+    EXPECT_EQ(TForm1Inspector::playState(form), 6);
+    EXPECT_EQ(player->opened.back(), "/opt/vestora/all_eng.avi");
+}
+
+} // namespace
