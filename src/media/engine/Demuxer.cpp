@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <mutex>
+#include <string_view>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -89,8 +90,14 @@ Demuxer::Demuxer(const std::string& path, Deadline deadline)
     raw->probesize = kProbeBytes;
     raw->max_analyze_duration = kAnalyzeMicroseconds;
     err = avformat_open_input(&raw, path.c_str(), inputFormat, nullptr);
-    if (err < 0) // avformat_open_input has freed the context
-        throwOpenError(path, describeError(pastDeadline() ? AVERROR_EXIT : err));
+    if (err < 0) { // avformat_open_input has freed the context
+        if (pastDeadline())
+            throwOpenError(path, describeError(AVERROR_EXIT));
+        // The content looked like a known format, so "not a video file" would mislead.
+        if (err == AVERROR_INVALIDDATA || err == AVERROR_EOF)
+            throwOpenError(path, "its header is damaged or incomplete");
+        throwOpenError(path, describeError(err));
+    }
     format.reset(raw);
 
     // Reading ahead to learn what the header already says costs an open several
@@ -149,6 +156,16 @@ std::optional<double> Demuxer::durationSeconds() const
     if (format->duration > 0)
         return static_cast<double>(format->duration) / AV_TIME_BASE;
     return std::nullopt;
+}
+
+std::optional<std::int64_t> Demuxer::statedVideoLength() const
+{
+    // For AVI the stream length is the header's frame count (or, when the index is lost,
+    // what a scan of the file found); other formats estimate theirs.
+    const AVStream* video = videoStream();
+    if (std::string_view(format->iformat->name) != "avi" || video->duration <= 0)
+        return std::nullopt;
+    return video->duration;
 }
 
 Demuxer::Read Demuxer::read(AVPacket* packet)

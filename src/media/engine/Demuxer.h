@@ -35,6 +35,10 @@ public:
     // The container's idea of the clip's length, when it has one.
     std::optional<double> durationSeconds() const;
 
+    // The video stream's length in its own timestamps where the container states one that
+    // counts every frame, empty ones included (AVI's stream header length).
+    std::optional<std::int64_t> statedVideoLength() const;
+
     enum class Read { Video, Audio, End };
     // The next packet of the video or sound stream. End at the end of the file, after
     // repeated read errors, at the deadline or once stopped.

@@ -69,4 +69,11 @@ std::optional<std::int64_t> FrameTimeline::repeat(std::int64_t ts)
     return last;
 }
 
+void FrameTimeline::endAt(std::int64_t duration)
+{
+    const auto frames = indexOf(duration); // from the first picture: a count, not an index
+    if (last >= 0 && frames && *frames > count() && *frames - last <= maxLeap)
+        last = *frames - 1;
+}
+
 } // namespace media::engine

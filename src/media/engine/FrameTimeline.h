@@ -33,6 +33,12 @@ public:
     // frame (before the first picture, or not past the last index).
     std::optional<std::int64_t> repeat(std::int64_t ts);
 
+    // At the end of the stream: a container that states its stream's length `duration` (in
+    // timestamps from the stream's start) may count frames past the last packet, as AVI's
+    // empty chunks at the very end leave no packet behind. The count grows to match, by no
+    // more than a damaged header could be trusted with.
+    void endAt(std::int64_t duration);
+
     // Frames delivered so far: last index + 1 (0 before the first picture).
     std::int64_t count() const { return last + 1; }
     AVRational frameRate() const { return rate; }

@@ -134,6 +134,8 @@ void Pipeline::run(FrameQueue& queue)
         return;
     if (audioDecoder && !audioDecoder->decode(nullptr))
         return;
+    if (const auto length = demuxer.statedVideoLength())
+        timeline.endAt(*length);
     queue.finish(timeline.count());
 }
 

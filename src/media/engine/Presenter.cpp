@@ -96,12 +96,21 @@ void Presenter::present()
             queue.giveBack(std::move(newest));
         }
     }
-    if (const auto count = queue.ended(); count && due >= *count && !queue.frontIndex()) {
+    // Frames between the last picture delivered and the next are repeats of the picture
+    // up (empty AVI chunks leave only a gap in the timestamps): the position moves through
+    // them. The count is read before the queue: once it is known, every frame is queued.
+    const auto count = queue.ended();
+    const auto next = queue.frontIndex();
+    if (next) {
+        current = std::max(current, std::min(due, *next - 1));
+    } else if (count && due >= *count) {
         current = *count;
         ended = true;
         timer.stop();
         if (onEnd)
             onEnd();
+    } else if (count) {
+        current = std::max(current, std::min(due, *count - 1));
     }
 }
 

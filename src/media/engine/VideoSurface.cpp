@@ -27,7 +27,9 @@ QImage VideoSurface::present(QImage picture)
 {
     std::swap(current, picture);
     wasPainted = false;
-    if (geometry().size() != drawnSize(natural, videoArea(parentWidget()->size()).size()))
+    // A hidden display gets its resize events only when shown: check the place each time.
+    const QRect area = videoArea(parentWidget()->size());
+    if (geometry() != centred(drawnSize(natural, area.size()), area))
         place();
     update();
     return picture;

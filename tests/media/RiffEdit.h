@@ -1,0 +1,32 @@
+#pragma once
+// Small surgery on AVI files written by the clip writer, to make the odd and the broken
+// files the player must cope with: empty "repeat the previous frame" chunks, an unknown
+// codec, absurd dimensions, a scrambled index.
+
+#include <QByteArray>
+
+#include <cstdint>
+#include <vector>
+
+namespace riff {
+
+// Offsets of the video frame chunks ("00dc" / "00db") inside the movi list, in order.
+std::vector<qsizetype> videoChunks(const QByteArray& file);
+
+// Turns the given video frames into empty chunks (size 0, followed by a JUNK chunk over
+// the old data, so nothing else moves) and marks them empty in the idx1 index too.
+void emptyVideoFrames(QByteArray& file, const std::vector<int>& frames);
+
+// Writes `fourcc` as the video stream's handler and its bitmap header's compression.
+void setVideoFourcc(QByteArray& file, const char (&fourcc)[5]);
+
+// Writes `width` x `height` into the main header and the video stream's bitmap header.
+void setVideoSize(QByteArray& file, std::uint32_t width, std::uint32_t height);
+
+// Overwrites the idx1 index's offsets and sizes with seeded noise.
+void scrambleIndex(QByteArray& file, std::uint32_t seed);
+
+// Offset just past the "movi" list's header: where the first frame chunk begins.
+qsizetype moviStart(const QByteArray& file);
+
+} // namespace riff
