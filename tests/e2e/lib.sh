@@ -113,12 +113,13 @@ pixel_difference() {
     compare -metric AE "$1" "$2" null: 2>&1 | awk '{print int($1)}'
 }
 
-# Does the screen show picture $1 (a file) at client position ($2, $3)?
+# Does the screen show picture $1 (a file) at client position ($2, $3)? Takes a new
+# screenshot unless $4 is "last".
 screen_shows() {
     local picture="$1" x="$2" y="$3" size w h
     size=$(identify -format '%w %h' "$picture[0]")
     read -r w h <<<"$size"
-    shot
+    [ "${4:-new}" = last ] || shot
     crop "$E2E_TMP/shot.png" $((CLIENT_X + x)) $((CLIENT_Y + y)) "$w" "$h" "$E2E_TMP/crop.png"
     convert "$picture[0]" -depth 8 "PNG24:$E2E_TMP/expected.png"
     [ "$(pixel_difference "$E2E_TMP/crop.png" "$E2E_TMP/expected.png")" -eq 0 ]
@@ -140,4 +141,74 @@ wait_exit() {
     wait "$APP_PID"
     APP_EXIT=$?
     set -e
+}
+
+# Screens, recognised by what the screenshot shows where the layout puts the pictures.
+# ASSETS must name the folder of the committed pictures.
+# Each check reads the last screenshot.
+on_start_screen() {
+    centred 650 504
+    screen_shows "$ASSETS/start.gif" "$PIC_X" "$PIC_Y" last
+}
+on_korean_selection() {
+    centred 650 491
+    screen_shows "$ASSETS/select.gif" "$PIC_X" "$PIC_Y" last
+}
+on_english_selection() {
+    centred 650 491 # the English picture takes the Korean one's corner
+    screen_shows "$ASSETS/select_eng.gif" "$PIC_X" "$PIC_Y" last
+}
+# The playback panel: its top edge is a bevel line over a plain button face, and no
+# picture shows.
+on_playback_screen() {
+    layout
+    crop "$E2E_TMP/shot.png" $((CLIENT_X + ANCHOR_X)) $((CLIENT_Y + ANCHOR_Y)) 700 12 \
+        "$E2E_TMP/panel-top.png"
+    [ "$(convert "$E2E_TMP/panel-top.png" -format '%k' info:)" -le 3 ] || return 1
+    ! on_start_screen && ! on_korean_selection && ! on_english_selection
+}
+
+# expect_screen NAME SECONDS: waits until the screen is NAME (start, korean, english,
+# playback).
+expect_screen() {
+    local check
+    case "$1" in
+    start) check=on_start_screen ;;
+    korean) check=on_korean_selection ;;
+    english) check=on_english_selection ;;
+    playback) check=on_playback_screen ;;
+    esac
+    shot_and() { shot && "$@"; }
+    poll "${2:-10}" shot_and "$check" || fail "expected the $1 screen"
+    echo "screen: $1"
+}
+
+# click_spot DX DY W H: a click in the middle of a click area placed at the anchor's offset.
+click_spot() {
+    layout
+    click_at $((ANCHOR_X + $1 + $3 / 2)) $((ANCHOR_Y + $2 + $4 / 2))
+}
+# Named click areas: offset from the anchor and size.
+SPOT_KOREAN="326 448 144 29"
+SPOT_ENGLISH="493 448 147 29"
+SPOT_TITLE="396 456 276 34"
+SPOT_MAN="369 507 45 18"
+SPOT_WOMAN="521 507 66 18"
+SPOT_CHILD="369 535 50 18"
+SPOT_BABY="521 535 53 17"
+SPOT_TITLE_ENG="409 461 268 32"
+SPOT_MAN_ENG="457 504 40 16"
+SPOT_WOMAN_ENG="563 504 58 16"
+SPOT_CHILD_ENG="457 523 46 16"
+SPOT_BABY_ENG="563 523 50 16"
+SPOT_BACK="192 651 100 28"
+SPOT_CLOSE="402 651 100 28"
+click() {
+    # shellcheck disable=SC2086
+    click_spot $1
+}
+
+# Makes the demo clips in DIR at a high frame rate, so each end mark comes in seconds.
+make_clips() {
+    "$MAKE_CLIPS" "$1" --fps "${CLIP_FPS:-150}" --size 160x120 >/dev/null
 }

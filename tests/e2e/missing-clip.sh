@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# A clip that is missing: an error box titled after the executable; after OK and Back the
+# selection screen is up and the program goes on.
+# Usage: missing-clip.sh VESTORA MAKE_CLIPS SOURCE_DIR
+source "$(dirname "$0")/lib.sh"
+exe="$1"
+MAKE_CLIPS="$2"
+ASSETS="$3/assets"
+
+start_display 1280x1024
+dir=$(install_dir "$exe")
+make_clips "$dir"
+rm "$dir/man_eng.avi"
+start_app "$dir/vestora"
+wait_window "Vestora 05 Vol. 1 "
+MAIN_WID=$WID
+read_geometry
+
+click "$SPOT_ENGLISH"
+expect_screen english 20
+click "$SPOT_MAN_ENG"
+wait_window "vestora" 10
+BOX_WID=$WID
+xdotool key --window "$BOX_WID" Return
+poll 5 sh -c "! xdotool search --onlyvisible --name '^vestora\$' >/dev/null" ||
+    fail "the error box did not close"
+WID=$MAIN_WID
+expect_screen playback 5
+click "$SPOT_BACK"
+expect_screen english 2
+# The program goes on: another clip still plays and comes back.
+click "$SPOT_CHILD_ENG"
+expect_screen playback 5
+expect_screen english 20
+click "$SPOT_CLOSE"
+wait_exit 5
+[ "$APP_EXIT" -eq 0 ] || fail "exit code $APP_EXIT"
+echo "PASS"
