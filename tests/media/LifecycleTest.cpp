@@ -30,6 +30,13 @@ std::string longClip() { return clip("life-long.avi", 600, clipwriter::VideoCode
 // A hang guard, not a speed goal: stopping must never wait for the decoder to finish.
 constexpr qint64 kPromptMs = 1000;
 
+// AddressSanitizer keeps freed memory in quarantine, so resident size says nothing there.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kResidentSizeMeaningful = false;
+#else
+constexpr bool kResidentSizeMeaningful = true;
+#endif
+
 } // namespace
 
 TEST(Lifecycle, Open_closesTheClipOpenBefore)
@@ -181,5 +188,9 @@ TEST(Lifecycle, ThousandOpens_leaveNoThreadsDescriptorsOrMemoryBehind)
     stage.player->Close();
     EXPECT_EQ(threadCount(), threads);
     EXPECT_EQ(descriptorCount(), descriptors);
-    EXPECT_LT(residentKiB() - rss, 4 * 1024) << "resident memory grew by KiB";
+    if (kResidentSizeMeaningful) {
+        EXPECT_LT(residentKiB() - rss, 4 * 1024) << "resident memory grew by KiB";
+    } else {
+        RecordProperty("resident_memory", "not checked under AddressSanitizer");
+    }
 }
