@@ -1,0 +1,77 @@
+#include "MovieBarButton.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <qdrawutil.h>
+
+namespace media {
+
+namespace {
+
+// The glyph's outline, centred on `centre`, in whole pixels so it stays crisp.
+QPainterPath glyphPath(MovieBarButton::Glyph glyph, QPoint centre)
+{
+    QPainterPath path;
+    const int x = centre.x();
+    const int y = centre.y();
+    switch (glyph) {
+    case MovieBarButton::Glyph::Play:
+        path.moveTo(x - 3, y - 5);
+        path.lineTo(x + 2, y);
+        path.lineTo(x - 3, y + 5);
+        path.closeSubpath();
+        break;
+    case MovieBarButton::Glyph::Pause:
+        path.addRect(x - 4, y - 4, 3, 9);
+        path.addRect(x + 1, y - 4, 3, 9);
+        break;
+    case MovieBarButton::Glyph::Stop:
+        path.addRect(x - 4, y - 4, 8, 8);
+        break;
+    }
+    return path;
+}
+
+} // namespace
+
+MovieBarButton::MovieBarButton(Glyph glyph, QWidget* parent)
+    : QAbstractButton(parent)
+    , shown(glyph)
+{
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void MovieBarButton::setGlyph(Glyph glyph)
+{
+    if (glyph == shown)
+        return;
+    shown = glyph;
+    update();
+}
+
+void MovieBarButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const QPalette& pal = palette();
+    const bool sunken = isDown();
+    const QBrush face = pal.brush(QPalette::Active, QPalette::Button);
+    qDrawWinButton(&painter, rect(), pal, sunken, &face);
+
+    // A pressed button's glyph moves with the face, one pixel down and right.
+    QPoint centre = rect().center();
+    if (sunken)
+        centre += QPoint(1, 1);
+    painter.setPen(Qt::NoPen);
+    if (isEnabled()) {
+        painter.setBrush(pal.color(QPalette::Active, QPalette::ButtonText));
+        painter.drawPath(glyphPath(shown, centre));
+    } else {
+        // The classic disabled look: highlight below-right, shadow on top.
+        painter.setBrush(pal.color(QPalette::Active, QPalette::Light));
+        painter.drawPath(glyphPath(shown, centre + QPoint(1, 1)));
+        painter.setBrush(pal.color(QPalette::Active, QPalette::Dark));
+        painter.drawPath(glyphPath(shown, centre));
+    }
+}
+
+} // namespace media

@@ -1,0 +1,28 @@
+#pragma once
+// A button of the movie control's bar: the classic raised face with a small black glyph
+// (play, pause, stop), sunken while pressed, the glyph embossed grey when disabled.
+
+#include <QAbstractButton>
+
+namespace media {
+
+class MovieBarButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    enum class Glyph { Play, Pause, Stop };
+
+    MovieBarButton(Glyph glyph, QWidget* parent = nullptr);
+
+    Glyph glyph() const { return shown; }
+    void setGlyph(Glyph glyph);
+
+    QSize sizeHint() const override { return {23, 22}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    Glyph shown;
+};
+
+} // namespace media

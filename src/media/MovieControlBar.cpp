@@ -1,0 +1,103 @@
+#include "MovieControlBar.h"
+
+#include "MovieBarButton.h"
+#include "MovieTrackBar.h"
+
+#include <QLabel>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace media {
+
+namespace {
+constexpr int kMargin = 2;
+constexpr int kGap = 4;
+
+QString clockText(double seconds)
+{
+    // A hair of slack so a length of exactly 33 s computed from frames reads 0:33.
+    const auto whole = static_cast<long long>(std::floor(std::max(0.0, seconds) + 1e-6));
+    return QStringLiteral("%1:%2").arg(whole / 60).arg(whole % 60, 2, 10, QLatin1Char('0'));
+}
+} // namespace
+
+MovieControlBar::MovieControlBar(QWidget* parent)
+    : QWidget(parent)
+    , play(new MovieBarButton(MovieBarButton::Glyph::Play, this))
+    , stop(new MovieBarButton(MovieBarButton::Glyph::Stop, this))
+    , track(new MovieTrackBar(this))
+    , time(new QLabel(this))
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    play->setObjectName(QStringLiteral("playButton"));
+    stop->setObjectName(QStringLiteral("stopButton"));
+    track->setObjectName(QStringLiteral("positionBar"));
+    time->setObjectName(QStringLiteral("timeLabel"));
+    play->setToolTip(tr("Play"));
+    stop->setToolTip(tr("Stop"));
+    time->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    connect(play, &QAbstractButton::clicked, this, &MovieControlBar::playPauseClicked);
+    connect(stop, &QAbstractButton::clicked, this, &MovieControlBar::stopClicked);
+    setStatus({});
+}
+
+QString MovieControlBar::timeText(double elapsedSeconds, double lengthSeconds)
+{
+    return clockText(elapsedSeconds) + QStringLiteral(" / ") + clockText(lengthSeconds);
+}
+
+void MovieControlBar::setStatus(const Status& status)
+{
+    play->setEnabled(status.open);
+    stop->setEnabled(status.open);
+    track->setEnabled(status.open);
+    time->setEnabled(status.open);
+    play->setGlyph(status.playing ? MovieBarButton::Glyph::Pause : MovieBarButton::Glyph::Play);
+    play->setToolTip(status.playing ? tr("Pause") : tr("Play"));
+    track->setRange(std::max(status.length, status.position));
+    track->setValue(status.position);
+    const double fps = status.framesPerSecond;
+    const QString text = status.open && fps > 0
+                             ? timeText(status.position / fps, status.length / fps)
+                             : timeText(0, 0);
+    if (time->text() != text)
+        time->setText(text);
+}
+
+void MovieControlBar::arrange()
+{
+    const int buttonHeight = kHeight - 2 * kMargin;
+    const QSize button(play->sizeHint().width(), buttonHeight);
+    play->setGeometry(QRect(QPoint(kMargin, kMargin), button));
+    stop->setGeometry(QRect(QPoint(play->geometry().right() + 1, kMargin), button));
+
+    // The time keeps room for the widest text it shows in an hour-long clip.
+    const int timeWidth =
+        time->fontMetrics().horizontalAdvance(QStringLiteral("00:00 / 00:00")) + 2;
+    const int timeLeft = std::max(stop->geometry().right() + 1, width() - kMargin - timeWidth);
+    time->setGeometry(timeLeft, kMargin, width() - kMargin - timeLeft, buttonHeight);
+
+    const int trackLeft = stop->geometry().right() + 1 + kGap;
+    track->setGeometry(trackLeft, kMargin, std::max(0, timeLeft - kGap - trackLeft),
+                       buttonHeight);
+}
+
+void MovieControlBar::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    arrange();
+}
+
+void MovieControlBar::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const QPalette& pal = palette();
+    painter.fillRect(rect(), pal.color(QPalette::Active, QPalette::Button));
+    // A highlight along the top sets the bar off from the picture above it.
+    painter.setPen(pal.color(QPalette::Active, QPalette::Light));
+    painter.drawLine(rect().topLeft(), rect().topRight());
+}
+
+} // namespace media

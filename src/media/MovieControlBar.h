@@ -1,0 +1,59 @@
+#pragma once
+// The movie control's bar, one row under the picture: the play/pause toggle, stop, the
+// position bar and the elapsed time against the clip's length ("0:03 / 0:33"). It shows
+// what it is told and reports clicks; the control decides what they do.
+
+#include <QWidget>
+
+#include <cstdint>
+
+class QLabel;
+
+namespace media {
+
+class MovieBarButton;
+class MovieTrackBar;
+
+class MovieControlBar : public QWidget {
+    Q_OBJECT
+public:
+    explicit MovieControlBar(QWidget* parent = nullptr);
+
+    static constexpr int kHeight = 26;
+
+    struct Status {
+        bool open = false;      // a clip is open: the buttons work
+        bool playing = false;   // the toggle offers Pause rather than Play
+        std::int64_t position = 0;
+        std::int64_t length = 0; // frames; 0 while unknown
+        double framesPerSecond = 0.0;
+    };
+    void setStatus(const Status& status);
+
+    // Places the parts for the bar's current size (also done on every resize).
+    void arrange();
+
+    MovieBarButton* playButton() const { return play; }
+    MovieBarButton* stopButton() const { return stop; }
+    MovieTrackBar* trackBar() const { return track; }
+    QLabel* timeLabel() const { return time; }
+
+    // "m:ss / m:ss", whole seconds, the minutes as many digits as they need.
+    static QString timeText(double elapsedSeconds, double lengthSeconds);
+
+signals:
+    void playPauseClicked();
+    void stopClicked();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    MovieBarButton* play = nullptr;
+    MovieBarButton* stop = nullptr;
+    MovieTrackBar* track = nullptr;
+    QLabel* time = nullptr;
+};
+
+} // namespace media

@@ -1,0 +1,36 @@
+#pragma once
+// The movie control's position bar: a classic trackbar (a sunken channel and a raised
+// thumb) that follows the clip's position. It shows where the clip is and takes no input:
+// the engine offers no seeking, so a thumb that could be dragged would only promise it.
+
+#include <QWidget>
+
+#include <cstdint>
+
+namespace media {
+
+class MovieTrackBar : public QWidget {
+    Q_OBJECT
+public:
+    explicit MovieTrackBar(QWidget* parent = nullptr);
+
+    // Frames: the clip's length and the current frame (clamped to 0..maximum).
+    void setRange(std::int64_t maximum);
+    void setValue(std::int64_t value);
+    std::int64_t maximum() const { return top; }
+    std::int64_t value() const { return current; }
+
+    // The thumb's rectangle for the current value.
+    QRect thumbRect() const;
+
+    QSize sizeHint() const override { return {100, 22}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::int64_t top = 0;
+    std::int64_t current = 0;
+};
+
+} // namespace media

@@ -1,0 +1,106 @@
+#include "MovieFixture.h"
+
+#include "ControlRegistry.h"
+#include "Wait.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QWindow>
+
+#include <map>
+
+namespace movietest {
+
+QString scratchPath(const QString& name)
+{
+    static QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/vestora-movie-XXXXXX"));
+    return dir.path() + QLatin1Char('/') + name;
+}
+
+QString makeClip(const QString& name, const clipwriter::ClipSpec& spec)
+{
+    static std::map<QString, QString> made;
+    if (auto it = made.find(name); it != made.end())
+        return it->second;
+    const QString path = scratchPath(name);
+    clipwriter::writeClip(QFile::encodeName(path).toStdString(), spec);
+    made.emplace(name, path);
+    return path;
+}
+
+clipwriter::ClipSpec smallClip(int frames, int fpsNum)
+{
+    clipwriter::ClipSpec spec;
+    spec.width = 64;
+    spec.height = 48;
+    spec.fpsNum = fpsNum;
+    spec.frames = frames;
+    spec.audio = false;
+    return spec;
+}
+
+void MovieTest::SetUp()
+{
+    media::registerMovieControl();
+    clock = std::make_shared<media::engine::ManualClock>();
+    media::MovieControl::setClockForNewControls(clock);
+    form = std::make_unique<QWidget>();
+    form->resize(300, 260);
+    // As uic makes it: constructed with its parent, placed afterwards.
+    pane = new TActiveMovie(form.get());
+    pane->setGeometry(QRect(20, 20, 239, 203));
+}
+
+void MovieTest::TearDown()
+{
+    form.reset();
+    media::MovieControl::setClockForNewControls(nullptr);
+}
+
+media::MovieControl& MovieTest::control() const
+{
+    auto* movie = qobject_cast<media::MovieControl*>(pane->control());
+    EXPECT_NE(movie, nullptr);
+    return *movie;
+}
+
+void MovieTest::advanceFrames(int frames, int fpsNum)
+{
+    clock->advance(static_cast<double>(frames) / fpsNum);
+}
+
+bool MovieTest::positionReaches(std::int64_t frame, int timeoutMs)
+{
+    return waitUntil([&] { return control().position() == frame; }, timeoutMs);
+}
+
+std::optional<std::int64_t> MovieTest::playToRest()
+{
+    clock->advance(1e6);
+    if (!waitUntil([&] { return control().engine().atEnd(); }, 10000))
+        return std::nullopt;
+    return control().position();
+}
+
+void MovieTest::showStage()
+{
+    form->show();
+    ASSERT_TRUE(waitUntil([&] { return pane->isVisible() && form->windowHandle() &&
+                                       form->windowHandle()->isExposed(); }));
+}
+
+RegistryOverride::RegistryOverride(std::function<QWidget*(QWidget*)> factory)
+{
+    platform::clearControlRegistry();
+    platform::registerControl(amovie::CLASS_ActiveMovie.toString(), std::move(factory));
+}
+
+RegistryOverride::~RegistryOverride()
+{
+    // Clearing first sets our factory aside without touching the saved real ones.
+    platform::clearControlRegistry();
+    platform::restoreControlRegistry();
+}
+
+} // namespace movietest
