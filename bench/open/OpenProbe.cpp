@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstdio>
@@ -47,6 +48,8 @@ int main(int argc, char** argv)
     window.show();
     QElapsedTimer settle;
     settle.start();
+    while (settle.elapsed() < 5000 && !(window.windowHandle() && window.windowHandle()->isExposed()))
+        app.processEvents(QEventLoop::AllEvents, 20);
     while (settle.elapsed() < 300)
         app.processEvents(QEventLoop::AllEvents, 20);
 

@@ -16,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <cstdio>
 #include <fstream>
@@ -49,12 +50,12 @@ double peakMiB()
     return -1;
 }
 
-struct Slot {
+struct Stage {
     TPanel* panel;
     TMediaPlayer* player;
 };
 
-Slot addSlot(QWidget& window, const QString& name, QRect geometry, const std::string& clip)
+Stage addStage(QWidget& window, const QString& name, QRect geometry, const std::string& clip)
 {
     auto* panel = new TPanel(&window);
     panel->setObjectName(name);
@@ -77,29 +78,33 @@ int main(int argc, char** argv)
     }
     QWidget window;
     window.resize(960, 660);
-    std::vector<Slot> slots;
-    slots.push_back(addSlot(window, "ShowPanel", {8, 16, 700, 628}, argv[2]));
+    std::vector<Stage> stages;
+    stages.push_back(addStage(window, "ShowPanel", {8, 16, 700, 628}, argv[2]));
     if (mode == "two")
-        slots.push_back(addSlot(window, "MoviePane", {716, 16, 239, 203}, argv[3]));
+        stages.push_back(addStage(window, "MoviePane", {716, 16, 239, 203}, argv[3]));
     window.show();
+    // Let the window manager map and expose the window, so the first pictures have
+    // somewhere to go.
     QElapsedTimer shown;
     shown.start();
-    while (shown.elapsed() < 300) // let the window manager map and expose the window
+    while (shown.elapsed() < 5000 && !(window.windowHandle() && window.windowHandle()->isExposed()))
+        app.processEvents(QEventLoop::AllEvents, 20);
+    while (shown.elapsed() < 300)
         app.processEvents(QEventLoop::AllEvents, 20);
 
-    for (Slot& slot : slots)
-        slot.player->Open();
+    for (Stage& stage : stages)
+        stage.player->Open();
     const double cpuStart = cpuSeconds();
     QElapsedTimer wall;
     wall.start();
-    for (Slot& slot : slots)
-        slot.player->Play();
+    for (Stage& stage : stages)
+        stage.player->Play();
 
     QTimer poll;
     poll.setInterval(50);
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        for (Slot& slot : slots)
-            if (!slot.player->engine().atEnd())
+        for (Stage& stage : stages)
+            if (!stage.player->engine().atEnd())
                 return;
         app.quit();
     });
@@ -108,7 +113,7 @@ int main(int argc, char** argv)
     const double cpu = cpuSeconds() - cpuStart;
     const double wallSeconds = wall.elapsed() / 1000.0;
 
-    media::engine::Playback& first = slots[0].player->engine();
+    media::engine::Playback& first = stages[0].player->engine();
     const double clipSeconds = *first.frameCount() / first.framesPerSecond();
     const char* prefix = mode == "one" ? "vestora" : "vestora_two_clips";
     std::printf("%s_clip_length: %.2f s\n", prefix, clipSeconds);
@@ -118,13 +123,13 @@ int main(int argc, char** argv)
     else
         std::printf("%s_cpu_per_second: %.3f s/s\n", prefix, cpu / wallSeconds);
     std::printf("%s_peak_memory: %.1f MiB\n", prefix, peakMiB());
-    for (std::size_t i = 0; i < slots.size(); ++i) {
-        media::engine::Playback& playback = slots[i].player->engine();
+    for (std::size_t i = 0; i < stages.size(); ++i) {
+        media::engine::Playback& playback = stages[i].player->engine();
         std::printf("%s_%s_frames: %lld frames\n", prefix,
-                    slots[i].panel->objectName().toUtf8().constData(),
-                    static_cast<long long>(slots[i].player->Position().value_or(-1)));
+                    stages[i].panel->objectName().toUtf8().constData(),
+                    static_cast<long long>(stages[i].player->Position().value_or(-1)));
         std::printf("%s_%s_dropped: %lld frames\n", prefix,
-                    slots[i].panel->objectName().toUtf8().constData(),
+                    stages[i].panel->objectName().toUtf8().constData(),
                     static_cast<long long>(playback.droppedFrames()));
     }
     return 0;
