@@ -1,1 +1,96 @@
-# Installation and packaging (filled in by the install work).
+# Installation and packaging. Vestora lives in one directory: the executable `vestora`, its
+# ten clips beside it (it looks for them next to its own file, symlinks resolved), its icon
+# and a desktop entry. `cmake --install BUILD --prefix DIR` lays that directory out
+# anywhere; `cpack` makes a Debian package that puts it at /opt/vestora and adds the desktop
+# entry to the applications menu.
+#
+# Two components: `program` is the directory itself; `menu`, the entry in
+# /usr/share/applications, is left out of a plain install, which must not write outside its
+# directory, and only the package carries it.
+
+# Unless told otherwise, the directory is the one the package uses; the usual /usr/local
+# would scatter clips into a shared tree.
+set(VESTORA_PACKAGE_DIR /opt/vestora)
+if(CMAKE_INSTALL_PREFIX_INITIALIZED_TO_DEFAULT)
+    set(CMAKE_INSTALL_PREFIX ${VESTORA_PACKAGE_DIR} CACHE PATH "Install directory" FORCE)
+endif()
+
+add_subdirectory(dist)
+
+# The catalogue's clip file names, read from the catalogue itself rather than retyped: each
+# row names a Korean and an English file.
+function(vestora_catalogue_clip_names out)
+    set(header ${CMAKE_SOURCE_DIR}/src/media/ClipCatalogue.h)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${header})
+    file(STRINGS ${header} rows REGEX "^ *\\{Clip::")
+    set(names)
+    foreach(row IN LISTS rows)
+        string(REGEX MATCHALL "\"/[^\"]+\\.avi\"" files "${row}")
+        list(LENGTH files count)
+        if(NOT count EQUAL 2)
+            message(FATAL_ERROR "Cannot read two clip names from the catalogue row: ${row}")
+        endif()
+        foreach(file IN LISTS files)
+            string(REGEX REPLACE "^\"/(.*)\"$" "\\1" file "${file}")
+            list(APPEND names ${file})
+        endforeach()
+    endforeach()
+    if(NOT names)
+        message(FATAL_ERROR "No clip rows found in ${header}")
+    endif()
+    set(${out} ${names} PARENT_SCOPE)
+endfunction()
+vestora_catalogue_clip_names(VESTORA_CLIP_NAMES)
+
+# Every library comes from the system's own directories; the run path Qt's standard setup
+# gives installed programs ($ORIGIN/../lib) would let a stray library beside /opt win.
+set_target_properties(vestora PROPERTIES INSTALL_RPATH "")
+install(TARGETS vestora RUNTIME DESTINATION . COMPONENT program)
+install(FILES ${VESTORA_ICON} DESTINATION . COMPONENT program)
+
+set(vestora_install_steps "
+set(VESTORA_MAKE_CLIPS \"$<TARGET_FILE:make-clips>\")
+set(VESTORA_CLIP_NAMES \"${VESTORA_CLIP_NAMES}\")
+set(VESTORA_DESKTOP_TEMPLATE \"${CMAKE_SOURCE_DIR}/dist/vestora.desktop.in\")
+include(\"${CMAKE_SOURCE_DIR}/dist/InstallSteps.cmake\")")
+install(CODE "${vestora_install_steps}
+vestora_make_missing_clips()
+vestora_write_desktop_entry(\"\${VESTORA_STAGE_DIR}/vestora.desktop\")"
+    COMPONENT program)
+install(CODE "${vestora_install_steps}
+vestora_write_desktop_entry(\"\$ENV{DESTDIR}/usr/share/applications/vestora.desktop\")"
+    COMPONENT menu EXCLUDE_FROM_ALL)
+
+# The Debian package: one package holding both components.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME vestora)
+set(CPACK_PACKAGE_VENDOR "Vestora team")
+set(CPACK_PACKAGE_CONTACT "Vestora team <team@vestora.invalid>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+    "Kiosk front end of the Vestora 05 Vol. 1 garment design collection")
+set(CPACK_PACKAGING_INSTALL_PREFIX ${VESTORA_PACKAGE_DIR})
+set(CPACK_STRIP_FILES ON)
+set(CPACK_VERBATIM_VARIABLES ON)
+set(CPACK_COMPONENTS_ALL program menu)
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
+set(CPACK_DEBIAN_PACKAGE_SECTION video)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# The summary above is the synopsis line; this is the text below it.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Vestora is the full-screen front end of the bilingual (Korean and English)
+collection of garment design drawings for men, women, children and babies.
+It opens on a start picture with two language buttons and plays the
+collection's clips. It is mouse-only, reads no configuration and writes
+nothing. The program and its demo clips live in ${VESTORA_PACKAGE_DIR}.")
+# The shared libraries it links come from dpkg-shlibdeps with the versions their symbols
+# need. What it uses without linking is declared here: the platform plugin that opens its
+# window, and the fonts its button captions and error messages are set in (Hangul included).
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "qt6-qpa-plugins (>= ${Qt6_VERSION}), fonts-nanum, fonts-liberation")
+
+include(CPack)
