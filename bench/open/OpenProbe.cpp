@@ -21,8 +21,7 @@
 
 namespace {
 
-double percentile(std::vector<double> values, double p)
-{
+double percentile(std::vector<double> values, double p) {
     std::sort(values.begin(), values.end());
     const auto at = static_cast<std::size_t>(p * static_cast<double>(values.size() - 1) + 0.5);
     return values[at];
@@ -30,8 +29,7 @@ double percentile(std::vector<double> values, double p)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QApplication app(argc, argv);
     if (argc < 3) {
         std::fprintf(stderr, "usage: open-probe ROUNDS CLIP...\n");
@@ -48,7 +46,8 @@ int main(int argc, char** argv)
     window.show();
     QElapsedTimer settle;
     settle.start();
-    while (settle.elapsed() < 5000 && !(window.windowHandle() && window.windowHandle()->isExposed()))
+    while (settle.elapsed() < 5000 &&
+           !(window.windowHandle() && window.windowHandle()->isExposed()))
         app.processEvents(QEventLoop::AllEvents, 20);
     while (settle.elapsed() < 300)
         app.processEvents(QEventLoop::AllEvents, 20);

@@ -27,16 +27,14 @@
 
 namespace {
 
-double cpuSeconds()
-{
+double cpuSeconds() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-double peakMiB()
-{
+double peakMiB() {
     std::ifstream status("/proc/self/status");
     std::string key;
     while (status >> key) {
@@ -55,8 +53,7 @@ struct Stage {
     TMediaPlayer* player;
 };
 
-Stage addStage(QWidget& window, const QString& name, QRect geometry, const std::string& clip)
-{
+Stage addStage(QWidget& window, const QString& name, QRect geometry, const std::string& clip) {
     auto* panel = new TPanel(&window);
     panel->setObjectName(name);
     panel->setGeometry(geometry);
@@ -68,8 +65,7 @@ Stage addStage(QWidget& window, const QString& name, QRect geometry, const std::
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const std::string mode = argc > 1 ? argv[1] : "";
     if (!((mode == "one" && argc == 3) || (mode == "two" && argc == 4))) {

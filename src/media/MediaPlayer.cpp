@@ -6,21 +6,20 @@
 
 TMediaPlayer::TMediaPlayer(QWidget* parent)
     : QWidget(parent)
-    , playback(std::make_unique<media::engine::Playback>())
-{
+    , playback(std::make_unique<media::engine::Playback>()) {
     QWidget::setVisible(false);
 }
 
-TMediaPlayer::~TMediaPlayer() { Close(); }
+TMediaPlayer::~TMediaPlayer() {
+    Close();
+}
 
-void TMediaPlayer::setVisible(bool)
-{
+void TMediaPlayer::setVisible(bool) {
     // The component only ever shows its clip in the display element.
     QWidget::setVisible(false);
 }
 
-QWidget* TMediaPlayer::displayElement() const
-{
+QWidget* TMediaPlayer::displayElement() const {
     QWidget* parent = parentWidget();
     if (!parent || displayName.isEmpty())
         return nullptr;
@@ -29,14 +28,12 @@ QWidget* TMediaPlayer::displayElement() const
     return parent->findChild<QWidget*>(displayName);
 }
 
-void TMediaPlayer::setClock(std::shared_ptr<media::engine::Clock> clock)
-{
+void TMediaPlayer::setClock(std::shared_ptr<media::engine::Clock> clock) {
     Close();
     playback = std::make_unique<media::engine::Playback>(std::move(clock));
 }
 
-void TMediaPlayer::Open()
-{
+void TMediaPlayer::Open() {
     Close();
     QWidget* display = displayElement();
     if (!display)
@@ -46,8 +43,14 @@ void TMediaPlayer::Open()
     playback->open(fileName, display);
 }
 
-void TMediaPlayer::Play() { playback->play(); }
+void TMediaPlayer::Play() {
+    playback->play();
+}
 
-std::optional<std::int64_t> TMediaPlayer::Position() const { return playback->position(); }
+std::optional<std::int64_t> TMediaPlayer::Position() const {
+    return playback->position();
+}
 
-void TMediaPlayer::Close() { playback->close(); }
+void TMediaPlayer::Close() {
+    playback->close();
+}

@@ -27,7 +27,7 @@
 namespace media::engine {
 class Playback;
 class Clock;
-}
+} // namespace media::engine
 
 class TMediaPlayer : public QWidget {
     Q_OBJECT

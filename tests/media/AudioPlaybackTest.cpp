@@ -20,8 +20,7 @@ struct SoundCase {
     double seconds;
 };
 
-std::string writtenClip()
-{
+std::string writtenClip() {
     clipwriter::ClipSpec spec;
     spec.width = 160;
     spec.height = 120;
@@ -41,8 +40,7 @@ class DeviceClock : public ::testing::TestWithParam<SoundCase> {};
 
 } // namespace
 
-TEST_P(DeviceClock, Play_followsTheDevice_toExactlyTheFrameCount)
-{
+TEST_P(DeviceClock, Play_followsTheDevice_toExactlyTheFrameCount) {
     const SoundCase& c = GetParam();
     const std::string path = c.path();
     if (path.empty())

@@ -23,8 +23,7 @@ struct Outcome {
 
 // Opens and plays `path` to its end on a test clock. A damaged file gets the same bounded
 // time as a good one.
-Outcome tryPlay(const std::string& path)
-{
+Outcome tryPlay(const std::string& path) {
     Stage stage;
     stage.player->setFileName(path);
     Outcome outcome;
@@ -42,8 +41,7 @@ Outcome tryPlay(const std::string& path)
     return outcome;
 }
 
-void expectReadableOrAtRest(const Outcome& outcome, const std::string& path)
-{
+void expectReadableOrAtRest(const Outcome& outcome, const std::string& path) {
     if (outcome.error) {
         const std::string prefix = "Cannot open " + path + ": ";
         EXPECT_EQ(outcome.error->rfind(prefix, 0), 0u) << *outcome.error;
@@ -54,8 +52,7 @@ void expectReadableOrAtRest(const Outcome& outcome, const std::string& path)
     }
 }
 
-std::string source(VideoCodec codec)
-{
+std::string source(VideoCodec codec) {
     clipwriter::ClipSpec spec;
     spec.width = 96;
     spec.height = 64;
@@ -67,8 +64,7 @@ std::string source(VideoCodec codec)
 
 class BadFiles : public ::testing::TestWithParam<VideoCodec> {
 protected:
-    std::string name(const std::string& what) const
-    {
+    std::string name(const std::string& what) const {
         std::string codec = clipwriter::codecName(GetParam());
         for (char& c : codec)
             if (!std::isalnum(static_cast<unsigned char>(c)))
@@ -79,8 +75,7 @@ protected:
 
 } // namespace
 
-TEST_P(BadFiles, Truncated_playsWhatItHas_restingAtItsOwnCount)
-{
+TEST_P(BadFiles, Truncated_playsWhatItHas_restingAtItsOwnCount) {
     const QByteArray whole = readFile(source(GetParam()));
     std::int64_t previous = 0;
     constexpr int kCuts = 24;
@@ -99,8 +94,7 @@ TEST_P(BadFiles, Truncated_playsWhatItHas_restingAtItsOwnCount)
     EXPECT_EQ(previous, kFrames); // the last "cut" is the whole file
 }
 
-TEST_P(BadFiles, BitFlipped_opensReadablyOrRests)
-{
+TEST_P(BadFiles, BitFlipped_opensReadablyOrRests) {
     const QByteArray whole = readFile(source(GetParam()));
     std::mt19937 random(1234);
     for (int variant = 0; variant < 16; ++variant) {
@@ -114,8 +108,7 @@ TEST_P(BadFiles, BitFlipped_opensReadablyOrRests)
     }
 }
 
-TEST_P(BadFiles, ScrambledIndex_stillPlaysEveryFrame)
-{
+TEST_P(BadFiles, ScrambledIndex_stillPlaysEveryFrame) {
     QByteArray bytes = readFile(source(GetParam()));
     riff::scrambleIndex(bytes, 99);
     const std::string path = writeFile(name("index"), bytes);
@@ -136,8 +129,7 @@ INSTANTIATE_TEST_SUITE_P(Codecs, BadFiles,
                              return out;
                          });
 
-TEST(BadFile, RandomBytes_areRefusedOrRest)
-{
+TEST(BadFile, RandomBytes_areRefusedOrRest) {
     std::mt19937 random(42);
     for (int variant = 0; variant < 12; ++variant) {
         QByteArray bytes(static_cast<qsizetype>(64 + random() % 200000), '\0');
@@ -145,7 +137,10 @@ TEST(BadFile, RandomBytes_areRefusedOrRest)
             c = static_cast<char>(random());
         // Half of them start like an AVI, to get past the first look.
         if (variant % 2)
-            bytes.replace(0, 12, QByteArray("RIFF\x10\x00\x00\x00" "AVI ", 12));
+            bytes.replace(0, 12,
+                          QByteArray("RIFF\x10\x00\x00\x00"
+                                     "AVI ",
+                                     12));
         const std::string path = writeFile("random" + std::to_string(variant) + ".avi", bytes);
         expectReadableOrAtRest(tryPlay(path), path);
     }

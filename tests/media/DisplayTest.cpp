@@ -15,8 +15,7 @@ namespace {
 
 QColor kFrameColour(200, 40, 40);
 
-std::string colourClip(int width, int height)
-{
+std::string colourClip(int width, int height) {
     clipwriter::ClipSpec spec;
     spec.width = width;
     spec.height = height;
@@ -28,9 +27,9 @@ std::string colourClip(int width, int height)
                     spec);
 }
 
-bool near(QColor a, QColor b, int tolerance = 24)
-{
-    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+bool near(QColor a, QColor b, int tolerance = 24) {
+    return std::abs(a.red() - b.red()) <= tolerance &&
+           std::abs(a.green() - b.green()) <= tolerance &&
            std::abs(a.blue() - b.blue()) <= tolerance;
 }
 
@@ -53,8 +52,7 @@ class Layouts : public ::testing::TestWithParam<LayoutCase> {};
 
 } // namespace
 
-TEST(Display, FirstPicture_isInTheDisplay_whenOpenReturns)
-{
+TEST(Display, FirstPicture_isInTheDisplay_whenOpenReturns) {
     Stage stage({322, 242});
     stage.form.show();
     stage.player->setFileName(colourClip(160, 120));
@@ -68,8 +66,7 @@ TEST(Display, FirstPicture_isInTheDisplay_whenOpenReturns)
     EXPECT_EQ(shown.pixel(321, 100), palette.color(QPalette::Dark).rgb()) << "the bevel";
 }
 
-TEST_P(Layouts, Picture_isNaturalSizeCentred_orScaledDownKeepingAspect)
-{
+TEST_P(Layouts, Picture_isNaturalSizeCentred_orScaledDownKeepingAspect) {
     const LayoutCase& c = GetParam();
     Stage stage(c.panel);
     stage.form.show();
@@ -96,8 +93,7 @@ TEST_P(Layouts, Picture_isNaturalSizeCentred_orScaledDownKeepingAspect)
 INSTANTIATE_TEST_SUITE_P(Sizes, Layouts, ::testing::ValuesIn(kLayouts),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Display, Resize_refitsThePicture_andLaterPicturesComeAtTheNewSize)
-{
+TEST(Display, Resize_refitsThePicture_andLaterPicturesComeAtTheNewSize) {
     Stage stage({322, 242});
     stage.form.show();
     clipwriter::ClipSpec spec;

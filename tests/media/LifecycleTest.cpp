@@ -11,9 +11,8 @@ using namespace mediatest;
 
 namespace {
 
-std::string clip(const std::string& name, int frames, clipwriter::VideoCodec codec,
-                 int width = 96, int height = 64)
-{
+std::string clip(const std::string& name, int frames, clipwriter::VideoCodec codec, int width = 96,
+                 int height = 64) {
     clipwriter::ClipSpec spec;
     spec.width = width;
     spec.height = height;
@@ -23,9 +22,15 @@ std::string clip(const std::string& name, int frames, clipwriter::VideoCodec cod
     return makeClip(name, spec);
 }
 
-std::string shortClip() { return clip("life-short.avi", 20, clipwriter::VideoCodec::Mpeg4); }
-std::string otherClip() { return clip("life-other.avi", 33, clipwriter::VideoCodec::Mjpeg); }
-std::string longClip() { return clip("life-long.avi", 600, clipwriter::VideoCodec::Mpeg4); }
+std::string shortClip() {
+    return clip("life-short.avi", 20, clipwriter::VideoCodec::Mpeg4);
+}
+std::string otherClip() {
+    return clip("life-other.avi", 33, clipwriter::VideoCodec::Mjpeg);
+}
+std::string longClip() {
+    return clip("life-long.avi", 600, clipwriter::VideoCodec::Mpeg4);
+}
 
 // A hang guard, not a speed goal: stopping must never wait for the decoder to finish.
 constexpr qint64 kPromptMs = 1000;
@@ -39,8 +44,7 @@ constexpr bool kResidentSizeMeaningful = true;
 
 } // namespace
 
-TEST(Lifecycle, Open_closesTheClipOpenBefore)
-{
+TEST(Lifecycle, Open_closesTheClipOpenBefore) {
     Stage stage;
     const int threadsBefore = threadCount();
     stage.player->setFileName(shortClip());
@@ -58,8 +62,7 @@ TEST(Lifecycle, Open_closesTheClipOpenBefore)
     EXPECT_EQ(stage.playToRest(), 33);
 }
 
-TEST(Lifecycle, Close_whilePlaying_stopsPromptly_andForgetsThePosition)
-{
+TEST(Lifecycle, Close_whilePlaying_stopsPromptly_andForgetsThePosition) {
     Stage stage;
     const int threadsBefore = threadCount();
     stage.player->setFileName(longClip());
@@ -78,8 +81,7 @@ TEST(Lifecycle, Close_whilePlaying_stopsPromptly_andForgetsThePosition)
     EXPECT_EQ(stage.player->Position(), std::nullopt);
 }
 
-TEST(Lifecycle, Close_rightAfterOpen_whileTheDecoderIsStarting)
-{
+TEST(Lifecycle, Close_rightAfterOpen_whileTheDecoderIsStarting) {
     Stage stage;
     const int threadsBefore = threadCount();
     for (int i = 0; i < 50; ++i) {
@@ -92,8 +94,7 @@ TEST(Lifecycle, Close_rightAfterOpen_whileTheDecoderIsStarting)
     }
 }
 
-TEST(Lifecycle, Close_whilePausedWithAFullQueue_andAtTheEnd)
-{
+TEST(Lifecycle, Close_whilePausedWithAFullQueue_andAtTheEnd) {
     Stage stage;
     stage.player->setFileName(longClip());
     stage.player->Open();
@@ -113,8 +114,7 @@ TEST(Lifecycle, Close_whilePausedWithAFullQueue_andAtTheEnd)
     EXPECT_EQ(stage.player->Position(), std::nullopt);
 }
 
-TEST(Lifecycle, Destroy_closesTheClip_evenWhenTheDisplayWentFirst)
-{
+TEST(Lifecycle, Destroy_closesTheClip_evenWhenTheDisplayWentFirst) {
     const int threadsBefore = threadCount();
     {
         Stage stage;
@@ -136,8 +136,7 @@ TEST(Lifecycle, Destroy_closesTheClip_evenWhenTheDisplayWentFirst)
     EXPECT_EQ(threadCount(), threadsBefore);
 }
 
-TEST(Lifecycle, PlayerWidget_isNeverShown_andHidingItStopsNothing)
-{
+TEST(Lifecycle, PlayerWidget_isNeverShown_andHidingItStopsNothing) {
     Stage stage;
     stage.form.show();
     stage.player->show();
@@ -164,8 +163,7 @@ TEST(Lifecycle, PlayerWidget_isNeverShown_andHidingItStopsNothing)
     EXPECT_TRUE(surface->isVisible());
 }
 
-TEST(Lifecycle, ThousandOpens_leaveNoThreadsDescriptorsOrMemoryBehind)
-{
+TEST(Lifecycle, ThousandOpens_leaveNoThreadsDescriptorsOrMemoryBehind) {
     Stage stage;
     const std::string clips[] = {shortClip(), otherClip()};
     auto cycle = [&](int i) {

@@ -14,8 +14,7 @@
 namespace mediatest {
 
 Stage::Stage(QSize panelSize)
-    : clock(std::make_shared<media::engine::ManualClock>())
-{
+    : clock(std::make_shared<media::engine::ManualClock>()) {
     form.resize(panelSize.width() + 40, panelSize.height() + 40);
     panel = new TPanel(&form);
     panel->setObjectName(QStringLiteral("ShowPanel"));
@@ -25,8 +24,7 @@ Stage::Stage(QSize panelSize)
     player->setClock(clock);
 }
 
-std::optional<std::int64_t> Stage::playToRest(int timeoutMs)
-{
+std::optional<std::int64_t> Stage::playToRest(int timeoutMs) {
     player->Play();
     clock->advance(1e6);
     if (!waitFor([&] { return player->engine().atEnd(); }, timeoutMs))
@@ -34,20 +32,17 @@ std::optional<std::int64_t> Stage::playToRest(int timeoutMs)
     return player->Position();
 }
 
-void Stage::clockToFrame(std::int64_t index, int fpsNum, int fpsDen)
-{
+void Stage::clockToFrame(std::int64_t index, int fpsNum, int fpsDen) {
     clock->set(static_cast<double>(index) * fpsDen / fpsNum);
 }
 
-const std::string& scratchDir()
-{
+const std::string& scratchDir() {
     static QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/vestora-media-XXXXXX"));
     static const std::string path = dir.path().toStdString();
     return path;
 }
 
-std::string makeClip(const std::string& name, const clipwriter::ClipSpec& spec)
-{
+std::string makeClip(const std::string& name, const clipwriter::ClipSpec& spec) {
     static std::map<std::string, std::string> made;
     if (auto it = made.find(name); it != made.end())
         return it->second;
@@ -57,8 +52,7 @@ std::string makeClip(const std::string& name, const clipwriter::ClipSpec& spec)
     return path;
 }
 
-std::string writeFile(const std::string& name, const QByteArray& bytes)
-{
+std::string writeFile(const std::string& name, const QByteArray& bytes) {
     const std::string path = scratchDir() + "/" + name;
     QFile file(QString::fromStdString(path));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
@@ -66,16 +60,14 @@ std::string writeFile(const std::string& name, const QByteArray& bytes)
     return path;
 }
 
-QByteArray readFile(const std::string& path)
-{
+QByteArray readFile(const std::string& path) {
     QFile file(QString::fromStdString(path));
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error("cannot read " + path);
     return file.readAll();
 }
 
-std::string realClip(const std::string& fileName)
-{
+std::string realClip(const std::string& fileName) {
     const char* shared = std::getenv("VESTORA_SHARED");
     if (!shared)
         return {};
@@ -83,22 +75,19 @@ std::string realClip(const std::string& fileName)
     return std::filesystem::exists(path) ? path : std::string();
 }
 
-int threadCount()
-{
+int threadCount() {
     return static_cast<int>(QDir(QStringLiteral("/proc/self/task"))
                                 .entryList(QDir::Dirs | QDir::NoDotAndDotDot)
                                 .size());
 }
 
-int descriptorCount()
-{
+int descriptorCount() {
     return static_cast<int>(QDir(QStringLiteral("/proc/self/fd"))
                                 .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
                                 .size());
 }
 
-long residentKiB()
-{
+long residentKiB() {
     std::ifstream status("/proc/self/status");
     std::string key;
     while (status >> key) {
@@ -112,13 +101,11 @@ long residentKiB()
     return -1;
 }
 
-bool waitFor(const std::function<bool()>& condition, int timeoutMs)
-{
+bool waitFor(const std::function<bool()>& condition, int timeoutMs) {
     return waitUntil(condition, timeoutMs);
 }
 
-int shownPatternIndex(TMediaPlayer& player)
-{
+int shownPatternIndex(TMediaPlayer& player) {
     QWidget* surface = player.engine().surface();
     if (!surface)
         return -1;

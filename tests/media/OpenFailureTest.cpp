@@ -17,8 +17,7 @@ using namespace mediatest;
 
 namespace {
 
-std::string smallClip()
-{
+std::string smallClip() {
     clipwriter::ClipSpec spec;
     spec.width = 64;
     spec.height = 48;
@@ -27,8 +26,7 @@ std::string smallClip()
     return makeClip("small-mjpeg.avi", spec);
 }
 
-std::string patched(const std::string& name, const std::function<void(QByteArray&)>& edit)
-{
+std::string patched(const std::string& name, const std::function<void(QByteArray&)>& edit) {
     QByteArray bytes = readFile(smallClip());
     edit(bytes);
     return writeFile(name, bytes);
@@ -44,10 +42,14 @@ const FailureCase kFailures[] = {
     {"Missing", [] { return scratchDir() + "/no/such/main.avi"; }, "no such file"},
     {"Directory", [] { return scratchDir(); }, "it is a directory"},
     {"Empty", [] { return writeFile("empty.avi", {}); }, "the file is empty"},
-    {"Text", [] { return writeFile("notes.avi", "These are not the clips you are looking for.\n"); },
+    {"Text",
+     [] { return writeFile("notes.avi", "These are not the clips you are looking for.\n"); },
      "not a video file"},
     {"NoDecoder",
-     [] { return patched("unknown-codec.avi", [](QByteArray& b) { riff::setVideoFourcc(b, "XQZW"); }); },
+     [] {
+         return patched("unknown-codec.avi",
+                        [](QByteArray& b) { riff::setVideoFourcc(b, "XQZW"); });
+     },
      "no decoder for its video (codec XQZW)"},
     {"TooLarge",
      [] { return patched("huge.avi", [](QByteArray& b) { riff::setVideoSize(b, 60000, 50000); }); },
@@ -57,16 +59,14 @@ const FailureCase kFailures[] = {
      "its header is damaged or incomplete"},
     {"HeaderOnly",
      [] {
-         return patched("header-only.avi",
-                        [](QByteArray& b) { b.truncate(riff::moviStart(b)); });
+         return patched("header-only.avi", [](QByteArray& b) { b.truncate(riff::moviStart(b)); });
      },
      "it has no video frames"},
 };
 
 class OpenFailures : public ::testing::TestWithParam<FailureCase> {};
 
-void expectFailure(Stage& stage, const std::string& path, const std::string& reason)
-{
+void expectFailure(Stage& stage, const std::string& path, const std::string& reason) {
     stage.player->setFileName(path);
     try {
         stage.player->Open();
@@ -83,8 +83,7 @@ void expectFailure(Stage& stage, const std::string& path, const std::string& rea
 
 } // namespace
 
-TEST_P(OpenFailures, Open_throwsPlainReason_andLeavesNoClipOpen)
-{
+TEST_P(OpenFailures, Open_throwsPlainReason_andLeavesNoClipOpen) {
     Stage stage;
     // A clip open before the failed Open is closed by it.
     stage.player->setFileName(smallClip());
@@ -96,8 +95,7 @@ TEST_P(OpenFailures, Open_throwsPlainReason_andLeavesNoClipOpen)
 INSTANTIATE_TEST_SUITE_P(Files, OpenFailures, ::testing::ValuesIn(kFailures),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(OpenFailure, Open_saysPermissionDenied_forAnUnreadableFile)
-{
+TEST(OpenFailure, Open_saysPermissionDenied_forAnUnreadableFile) {
     const std::string path = writeFile("locked.avi", readFile(smallClip()));
     ASSERT_EQ(::chmod(path.c_str(), 0), 0);
     if (::access(path.c_str(), R_OK) == 0)
@@ -106,8 +104,7 @@ TEST(OpenFailure, Open_saysPermissionDenied_forAnUnreadableFile)
     expectFailure(stage, path, "permission denied");
 }
 
-TEST(OpenFailure, Open_namesTheMissingDisplay)
-{
+TEST(OpenFailure, Open_namesTheMissingDisplay) {
     Stage stage;
     stage.player->setDisplay(QStringLiteral("NoSuchPanel"));
     stage.player->setFileName(smallClip());

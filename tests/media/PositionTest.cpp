@@ -37,8 +37,7 @@ const PositionCase kCases[] = {
     {"Raw_1fps_silent", VideoCodec::RawBgr24, 1, 1, 6, false},
 };
 
-std::string clipFor(const PositionCase& c)
-{
+std::string clipFor(const PositionCase& c) {
     clipwriter::ClipSpec spec;
     spec.width = 160;
     spec.height = 120;
@@ -53,8 +52,7 @@ std::string clipFor(const PositionCase& c)
 // Steps the clock through every frame of the open clip and checks the position and the
 // picture at each; then the rest at `frames`, held.
 void stepThrough(Stage& stage, int frames, int fpsNum, int fpsDen,
-                 const std::vector<int>& pictures)
-{
+                 const std::vector<int>& pictures) {
     TMediaPlayer& player = *stage.player;
     EXPECT_EQ(player.Position(), 0);
     EXPECT_EQ(shownPatternIndex(player), pictures.at(0));
@@ -78,8 +76,7 @@ void stepThrough(Stage& stage, int frames, int fpsNum, int fpsDen,
     }
 }
 
-std::vector<int> identity(int frames)
-{
+std::vector<int> identity(int frames) {
     std::vector<int> pictures(static_cast<std::size_t>(frames));
     for (int i = 0; i < frames; ++i)
         pictures[static_cast<std::size_t>(i)] = i;
@@ -90,8 +87,7 @@ class Positions : public ::testing::TestWithParam<PositionCase> {};
 
 } // namespace
 
-TEST_P(Positions, Position_isTheDueFrame_thenTheFrameCountHeld)
-{
+TEST_P(Positions, Position_isTheDueFrame_thenTheFrameCountHeld) {
     const PositionCase& c = GetParam();
     Stage stage;
     stage.player->setFileName(clipFor(c));
@@ -105,8 +101,7 @@ INSTANTIATE_TEST_SUITE_P(Clips, Positions, ::testing::ValuesIn(kCases),
 
 // Empty chunks ("repeat the previous frame") count as frames: the picture before them
 // stays up while the position moves on; at the very end they still add to the count.
-TEST(EmptyChunks, Position_countsEmptyChunks_asFramesShowingThePreviousPicture)
-{
+TEST(EmptyChunks, Position_countsEmptyChunks_asFramesShowingThePreviousPicture) {
     clipwriter::ClipSpec spec;
     spec.width = 160;
     spec.height = 120;
@@ -123,8 +118,7 @@ TEST(EmptyChunks, Position_countsEmptyChunks_asFramesShowingThePreviousPicture)
 
 // A clip whose frames are all due at once (the clock jumps past its end) still rests at
 // its frame count, and says so once.
-TEST(Rest, Position_restsAtFrameCount_whenTheClockJumpsPastTheEnd)
-{
+TEST(Rest, Position_restsAtFrameCount_whenTheClockJumpsPastTheEnd) {
     clipwriter::ClipSpec spec;
     spec.width = 64;
     spec.height = 48;

@@ -22,7 +22,7 @@ const RealClip kRealClips[] = {
     {"cram8-3dmm-proj5.avi", 265, {160, 88}},           // 500000/90909 fps
     {"rawpal8-3dmm-tony1.avi", 99, {160, 90}},          // raw palettised DIBs
     {"msrle8-vcsamples-filecopy.avi", 17, {260, 40}},
-    {"mjpeg-canon-mvi4823.avi", 78, {640, 480}}, // OpenDML, sound in three big chunks
+    {"mjpeg-canon-mvi4823.avi", 78, {640, 480}},     // OpenDML, sound in three big chunks
     {"xvid-packed-usdx-ocean.avi", 121, {720, 576}}, // packed B-frames: 40 placeholders
 };
 
@@ -30,8 +30,7 @@ class RealClips : public ::testing::TestWithParam<RealClip> {};
 
 } // namespace
 
-TEST_P(RealClips, Play_comesToRestAtItsFrameCount_steppingOneFrameAtATime)
-{
+TEST_P(RealClips, Play_comesToRestAtItsFrameCount_steppingOneFrameAtATime) {
     const RealClip& clip = GetParam();
     const std::string path = realClip(clip.file);
     if (path.empty())

@@ -10,25 +10,20 @@ namespace riff {
 
 namespace {
 
-std::uint32_t read32(const QByteArray& file, qsizetype at)
-{
+std::uint32_t read32(const QByteArray& file, qsizetype at) {
     return qFromLittleEndian<std::uint32_t>(file.constData() + at);
 }
 
-void write32(QByteArray& file, qsizetype at, std::uint32_t value)
-{
+void write32(QByteArray& file, qsizetype at, std::uint32_t value) {
     qToLittleEndian(value, file.data() + at);
 }
 
-bool isId(const QByteArray& file, qsizetype at, const char* id)
-{
+bool isId(const QByteArray& file, qsizetype at, const char* id) {
     return at + 4 <= file.size() && std::equal(id, id + 4, file.constData() + at);
 }
 
 // Finds the first chunk `id` (or list of type `id`) anywhere in the tree.
-qsizetype find(const QByteArray& file, const char* id, qsizetype from = 12,
-               qsizetype end = -1)
-{
+qsizetype find(const QByteArray& file, const char* id, qsizetype from = 12, qsizetype end = -1) {
     if (end < 0)
         end = file.size();
     for (qsizetype at = from; at + 8 <= end;) {
@@ -37,7 +32,8 @@ qsizetype find(const QByteArray& file, const char* id, qsizetype from = 12,
         if (isId(file, at, id) || (list && isId(file, at + 8, id)))
             return at;
         if (list) {
-            const qsizetype inner = find(file, id, at + 12, std::min<qsizetype>(end, at + 8 + size));
+            const qsizetype inner =
+                find(file, id, at + 12, std::min<qsizetype>(end, at + 8 + size));
             if (inner >= 0)
                 return inner;
         }
@@ -46,16 +42,14 @@ qsizetype find(const QByteArray& file, const char* id, qsizetype from = 12,
     return -1;
 }
 
-qsizetype need(qsizetype at, const char* what)
-{
+qsizetype need(qsizetype at, const char* what) {
     if (at < 0)
         throw std::runtime_error(std::string("no ") + what + " in the clip");
     return at;
 }
 
 // The video stream's strh and strf payloads (the first stream list whose type is vids).
-std::pair<qsizetype, qsizetype> videoHeaders(const QByteArray& file)
-{
+std::pair<qsizetype, qsizetype> videoHeaders(const QByteArray& file) {
     for (qsizetype at = find(file, "strl"); at >= 0;) {
         const qsizetype end = at + 8 + read32(file, at + 4);
         const qsizetype strh = need(find(file, "strh", at + 12, end), "strh");
@@ -68,10 +62,11 @@ std::pair<qsizetype, qsizetype> videoHeaders(const QByteArray& file)
 
 } // namespace
 
-qsizetype moviStart(const QByteArray& file) { return need(find(file, "movi"), "movi") + 12; }
+qsizetype moviStart(const QByteArray& file) {
+    return need(find(file, "movi"), "movi") + 12;
+}
 
-std::vector<qsizetype> videoChunks(const QByteArray& file)
-{
+std::vector<qsizetype> videoChunks(const QByteArray& file) {
     const qsizetype movi = need(find(file, "movi"), "movi");
     const qsizetype end = movi + 8 + read32(file, movi + 4);
     std::vector<qsizetype> chunks;
@@ -84,8 +79,7 @@ std::vector<qsizetype> videoChunks(const QByteArray& file)
     return chunks;
 }
 
-void emptyVideoFrames(QByteArray& file, const std::vector<int>& frames)
-{
+void emptyVideoFrames(QByteArray& file, const std::vector<int>& frames) {
     const std::vector<qsizetype> chunks = videoChunks(file);
     const qsizetype moviId = need(find(file, "movi"), "movi") + 8;
     const qsizetype idx1 = find(file, "idx1");
@@ -109,15 +103,13 @@ void emptyVideoFrames(QByteArray& file, const std::vector<int>& frames)
     }
 }
 
-void setVideoFourcc(QByteArray& file, const char (&fourcc)[5])
-{
+void setVideoFourcc(QByteArray& file, const char (&fourcc)[5]) {
     const auto [strh, strf] = videoHeaders(file);
     file.replace(strh + 4, 4, fourcc, 4);
     file.replace(strf + 16, 4, fourcc, 4);
 }
 
-void setVideoSize(QByteArray& file, std::uint32_t width, std::uint32_t height)
-{
+void setVideoSize(QByteArray& file, std::uint32_t width, std::uint32_t height) {
     const qsizetype avih = need(find(file, "avih"), "avih") + 8;
     write32(file, avih + 32, width);
     write32(file, avih + 36, height);
@@ -126,8 +118,7 @@ void setVideoSize(QByteArray& file, std::uint32_t width, std::uint32_t height)
     write32(file, strf + 8, height);
 }
 
-void scrambleIndex(QByteArray& file, std::uint32_t seed)
-{
+void scrambleIndex(QByteArray& file, std::uint32_t seed) {
     const qsizetype idx1 = need(find(file, "idx1"), "idx1");
     const qsizetype entries = read32(file, idx1 + 4) / 16;
     std::mt19937 random(seed);

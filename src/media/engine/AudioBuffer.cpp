@@ -9,11 +9,9 @@ AudioBuffer::AudioBuffer(int bytesPerFrame, int rate, std::uint8_t silence)
     : frameBytes(bytesPerFrame)
     , frameRate(rate)
     , silenceByte(silence)
-    , maxAhead(2LL * rate)
-{}
+    , maxAhead(2LL * rate) {}
 
-bool AudioBuffer::write(std::int64_t first, const std::uint8_t* data, std::int64_t frames)
-{
+bool AudioBuffer::write(std::int64_t first, const std::uint8_t* data, std::int64_t frames) {
     std::unique_lock lock(mutex);
     room.wait(lock, [&] { return stopped || abandoned || written - position <= maxAhead; });
     if (stopped)
@@ -31,8 +29,7 @@ bool AudioBuffer::write(std::int64_t first, const std::uint8_t* data, std::int64
     return true;
 }
 
-void AudioBuffer::read(std::uint8_t* out, std::int64_t frames)
-{
+void AudioBuffer::read(std::uint8_t* out, std::int64_t frames) {
     std::lock_guard lock(mutex);
     while (frames > 0) {
         while (!chunks.empty() && chunks.front().end(frameBytes) <= position)
@@ -55,21 +52,18 @@ void AudioBuffer::read(std::uint8_t* out, std::int64_t frames)
     room.notify_one();
 }
 
-std::int64_t AudioBuffer::readPosition() const
-{
+std::int64_t AudioBuffer::readPosition() const {
     std::lock_guard lock(mutex);
     return position;
 }
 
-void AudioBuffer::stop()
-{
+void AudioBuffer::stop() {
     std::lock_guard lock(mutex);
     stopped = true;
     room.notify_all();
 }
 
-void AudioBuffer::abandon()
-{
+void AudioBuffer::abandon() {
     std::lock_guard lock(mutex);
     abandoned = true;
     chunks.clear();

@@ -43,8 +43,7 @@ private:
     struct Chunk {
         std::int64_t first;
         std::vector<std::uint8_t> bytes;
-        std::int64_t end(int frameBytes) const
-        {
+        std::int64_t end(int frameBytes) const {
             return first + static_cast<std::int64_t>(bytes.size()) / frameBytes;
         }
     };

@@ -12,8 +12,7 @@ constexpr double kJumpSeconds = 0.1;
 } // namespace
 
 std::unique_ptr<AudioDecoder> AudioDecoder::create(const AVStream* stream, AudioFormat output,
-                                                   AudioBuffer& buffer)
-{
+                                                   AudioBuffer& buffer) {
     if (!stream || output.rate <= 0 || output.channels <= 0)
         return nullptr;
     std::unique_ptr<AudioDecoder> decoder(new AudioDecoder(stream, output, buffer));
@@ -25,8 +24,7 @@ std::unique_ptr<AudioDecoder> AudioDecoder::create(const AVStream* stream, Audio
 AudioDecoder::AudioDecoder(const AVStream* stream, AudioFormat output, AudioBuffer& buffer)
     : output(output)
     , buffer(buffer)
-    , timeBase(stream->time_base)
-{
+    , timeBase(stream->time_base) {
     const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
     if (!codec)
         return;
@@ -41,8 +39,7 @@ AudioDecoder::AudioDecoder(const AVStream* stream, AudioFormat output, AudioBuff
     frame.reset(av_frame_alloc());
 }
 
-bool AudioDecoder::decode(const AVPacket* packet)
-{
+bool AudioDecoder::decode(const AVPacket* packet) {
     // An empty packet would read as the end of the stream to the decoder.
     if (packet && packet->size == 0)
         return true;
@@ -58,11 +55,11 @@ bool AudioDecoder::decode(const AVPacket* packet)
     return true;
 }
 
-bool AudioDecoder::place(const AVFrame* decoded)
-{
+bool AudioDecoder::place(const AVFrame* decoded) {
     if (!resampler) {
         AVChannelLayout in{};
-        if (decoded->ch_layout.order != AV_CHANNEL_ORDER_UNSPEC && decoded->ch_layout.nb_channels > 0)
+        if (decoded->ch_layout.order != AV_CHANNEL_ORDER_UNSPEC &&
+            decoded->ch_layout.nb_channels > 0)
             av_channel_layout_copy(&in, &decoded->ch_layout);
         else
             av_channel_layout_default(&in, std::max(1, decoded->ch_layout.nb_channels));
@@ -92,8 +89,7 @@ bool AudioDecoder::place(const AVFrame* decoded)
     return convert(const_cast<const std::uint8_t**>(decoded->extended_data), decoded->nb_samples);
 }
 
-bool AudioDecoder::convert(const std::uint8_t** input, int frames)
-{
+bool AudioDecoder::convert(const std::uint8_t** input, int frames) {
     const int room = swr_get_out_samples(resampler.get(), frames);
     if (room <= 0)
         return true;

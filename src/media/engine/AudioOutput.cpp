@@ -19,20 +19,17 @@ constexpr double kStallSeconds = 0.5;
 class Feed : public QIODevice {
 public:
     explicit Feed(AudioBuffer& buffer)
-        : buffer(buffer)
-    {
+        : buffer(buffer) {
         open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     }
     bool isSequential() const override { return true; }
-    qint64 bytesAvailable() const override
-    {
+    qint64 bytesAvailable() const override {
         // Always "plenty": silence stands in for whatever is missing.
         return QIODevice::bytesAvailable() + 1024 * 1024;
     }
 
 protected:
-    qint64 readData(char* data, qint64 maxSize) override
-    {
+    qint64 readData(char* data, qint64 maxSize) override {
         const qint64 frames = maxSize / buffer.bytesPerFrame();
         buffer.read(reinterpret_cast<std::uint8_t*>(data), frames);
         return frames * buffer.bytesPerFrame();
@@ -43,8 +40,7 @@ private:
     AudioBuffer& buffer;
 };
 
-AVSampleFormat toFfmpeg(QAudioFormat::SampleFormat format)
-{
+AVSampleFormat toFfmpeg(QAudioFormat::SampleFormat format) {
     switch (format) {
     case QAudioFormat::UInt8:
         return AV_SAMPLE_FMT_U8;
@@ -57,8 +53,7 @@ AVSampleFormat toFfmpeg(QAudioFormat::SampleFormat format)
     }
 }
 
-QAudioFormat::SampleFormat toQt(AVSampleFormat format)
-{
+QAudioFormat::SampleFormat toQt(AVSampleFormat format) {
     switch (format) {
     case AV_SAMPLE_FMT_U8:
         return QAudioFormat::UInt8;
@@ -73,8 +68,7 @@ QAudioFormat::SampleFormat toQt(AVSampleFormat format)
 
 } // namespace
 
-std::shared_ptr<AudioOutput> AudioOutput::open()
-{
+std::shared_ptr<AudioOutput> AudioOutput::open() {
     const QAudioDevice device = QMediaDevices::defaultAudioOutput();
     if (device.isNull())
         return nullptr;
@@ -99,10 +93,11 @@ std::shared_ptr<AudioOutput> AudioOutput::open()
     return output;
 }
 
-AudioOutput::~AudioOutput() { stop(); }
+AudioOutput::~AudioOutput() {
+    stop();
+}
 
-void AudioOutput::start()
-{
+void AudioOutput::start() {
     if (running || failed)
         return;
     if (!started) {
@@ -115,8 +110,7 @@ void AudioOutput::start()
     lastChange = steady.seconds();
 }
 
-void AudioOutput::pause()
-{
+void AudioOutput::pause() {
     if (!running)
         return;
     lastGiven = seconds();
@@ -124,8 +118,7 @@ void AudioOutput::pause()
     running = false;
 }
 
-void AudioOutput::stop()
-{
+void AudioOutput::stop() {
     if (samples)
         samples->stop();
     if (sink)
@@ -133,8 +126,7 @@ void AudioOutput::stop()
     running = false;
 }
 
-double AudioOutput::seconds() const
-{
+double AudioOutput::seconds() const {
     const double now = steady.seconds();
     if (!failed && running) {
         const double device = static_cast<double>(sink->processedUSecs()) / 1e6;

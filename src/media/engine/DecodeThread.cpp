@@ -15,13 +15,13 @@ DecodeThread::DecodeThread(Pipeline& pipeline, FrameQueue& queue, AudioBuffer* a
     , thread([this] {
         pthread_setname_np(pthread_self(), "clip-decode");
         this->pipeline.run(this->queue);
-    })
-{}
+    }) {}
 
-DecodeThread::~DecodeThread() { stop(); }
+DecodeThread::~DecodeThread() {
+    stop();
+}
 
-void DecodeThread::stop()
-{
+void DecodeThread::stop() {
     if (!thread.joinable())
         return;
     pipeline.requestStop();

@@ -3,9 +3,9 @@
 #include "OpenError.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <mutex>
 #include <string_view>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,14 +21,12 @@ constexpr std::int64_t kAnalyzeMicroseconds = 1'000'000;
 // this many failures in a row the clip is taken to end there.
 constexpr int kMaxReadFailures = 64;
 
-std::int64_t toNs(Demuxer::Deadline deadline)
-{
+std::int64_t toNs(Demuxer::Deadline deadline) {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(deadline.time_since_epoch())
         .count();
 }
 
-bool describedByHeader(const AVFormatContext* format)
-{
+bool describedByHeader(const AVFormatContext* format) {
     if (format->ctx_flags & AVFMTCTX_NOHEADER)
         return false;
     for (unsigned i = 0; i < format->nb_streams; ++i) {
@@ -40,8 +38,7 @@ bool describedByHeader(const AVFormatContext* format)
     return false;
 }
 
-int bestVideoStream(AVFormatContext* format)
-{
+int bestVideoStream(AVFormatContext* format) {
     int best = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     if (best >= 0 && !(format->streams[best]->disposition & AV_DISPOSITION_ATTACHED_PIC))
         return best;
@@ -58,8 +55,7 @@ int bestVideoStream(AVFormatContext* format)
 } // namespace
 
 Demuxer::Demuxer(const std::string& path, Deadline deadline)
-    : filePath(path)
-{
+    : filePath(path) {
     // FFmpeg's chatter about damaged or quaint files (packed B-frames, resyncs) is for a
     // developer's console, not a kiosk's; what matters reaches the user as an exception.
     static std::once_flag quiet;
@@ -119,8 +115,7 @@ Demuxer::Demuxer(const std::string& path, Deadline deadline)
             format->streams[i]->discard = AVDISCARD_ALL;
 }
 
-void Demuxer::checkFile() const
-{
+void Demuxer::checkFile() const {
     // Our own checks first: FFmpeg would open a directory or a pipe without complaint and
     // then fail (or wait) at the first read with a less helpful code.
     if (filePath.empty())
@@ -130,8 +125,8 @@ void Demuxer::checkFile() const
         const int e = errno;
         if (e == EACCES)
             throwOpenError(filePath, "permission denied");
-        throwOpenError(filePath, e == ENOENT || e == ENOTDIR ? "no such file"
-                                                             : describeError(AVERROR(e)));
+        throwOpenError(filePath,
+                       e == ENOENT || e == ENOTDIR ? "no such file" : describeError(AVERROR(e)));
     }
     if (S_ISDIR(info.st_mode))
         throwOpenError(filePath, "it is a directory");
@@ -140,16 +135,15 @@ void Demuxer::checkFile() const
     const int fd = ::open(filePath.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         const int e = errno;
-        throwOpenError(filePath, e == EACCES || e == EPERM ? "permission denied"
-                                                           : describeError(AVERROR(e)));
+        throwOpenError(filePath,
+                       e == EACCES || e == EPERM ? "permission denied" : describeError(AVERROR(e)));
     }
     ::close(fd);
     if (info.st_size == 0)
         throwOpenError(filePath, "the file is empty");
 }
 
-std::optional<double> Demuxer::durationSeconds() const
-{
+std::optional<double> Demuxer::durationSeconds() const {
     const AVStream* video = videoStream();
     if (video->duration > 0 && video->time_base.num > 0)
         return video->duration * av_q2d(video->time_base);
@@ -158,8 +152,7 @@ std::optional<double> Demuxer::durationSeconds() const
     return std::nullopt;
 }
 
-std::optional<std::int64_t> Demuxer::statedVideoLength() const
-{
+std::optional<std::int64_t> Demuxer::statedVideoLength() const {
     // For AVI the stream length is the header's frame count (or, when the index is lost,
     // what a scan of the file found); other formats estimate theirs.
     const AVStream* video = videoStream();
@@ -168,8 +161,7 @@ std::optional<std::int64_t> Demuxer::statedVideoLength() const
     return video->duration;
 }
 
-Demuxer::Read Demuxer::read(AVPacket* packet)
-{
+Demuxer::Read Demuxer::read(AVPacket* packet) {
     for (int failures = 0; failures < kMaxReadFailures;) {
         const int err = av_read_frame(format.get(), packet);
         if (err == AVERROR(EAGAIN))
@@ -190,20 +182,24 @@ Demuxer::Read Demuxer::read(AVPacket* packet)
     return Read::End;
 }
 
-void Demuxer::setDeadline(Deadline deadline) { interrupt.deadlineNs = toNs(deadline); }
+void Demuxer::setDeadline(Deadline deadline) {
+    interrupt.deadlineNs = toNs(deadline);
+}
 
-void Demuxer::clearDeadline() { interrupt.deadlineNs = 0; }
+void Demuxer::clearDeadline() {
+    interrupt.deadlineNs = 0;
+}
 
-bool Demuxer::pastDeadline() const
-{
+bool Demuxer::pastDeadline() const {
     const std::int64_t deadline = interrupt.deadlineNs;
     return deadline != 0 && toNs(std::chrono::steady_clock::now()) > deadline;
 }
 
-void Demuxer::requestStop() { interrupt.stop = true; }
+void Demuxer::requestStop() {
+    interrupt.stop = true;
+}
 
-int Demuxer::interrupted(void* opaque)
-{
+int Demuxer::interrupted(void* opaque) {
     auto* state = static_cast<Interrupt*>(opaque);
     if (state->stop)
         return 1;

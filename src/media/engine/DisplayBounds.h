@@ -13,14 +13,12 @@ namespace media::engine {
 
 class DisplayBounds {
 public:
-    void set(QSize size)
-    {
+    void set(QSize size) {
         const auto w = static_cast<std::uint32_t>(std::max(0, size.width()));
         const auto h = static_cast<std::uint32_t>(std::max(0, size.height()));
         packed.store(static_cast<std::uint64_t>(w) << 32 | h, std::memory_order_relaxed);
     }
-    QSize get() const
-    {
+    QSize get() const {
         const std::uint64_t value = packed.load(std::memory_order_relaxed);
         return {static_cast<int>(value >> 32), static_cast<int>(value & 0xffffffffu)};
     }

@@ -8,17 +8,14 @@ constexpr std::size_t kSpareImages = 2;
 } // namespace
 
 FrameQueue::FrameQueue(std::size_t capacity)
-    : capacity(capacity)
-{}
+    : capacity(capacity) {}
 
-void FrameQueue::setWakeup(std::function<void()> callback)
-{
+void FrameQueue::setWakeup(std::function<void()> callback) {
     std::lock_guard lock(mutex);
     wakeup = std::move(callback);
 }
 
-bool FrameQueue::push(VideoFrame frame)
-{
+bool FrameQueue::push(VideoFrame frame) {
     std::unique_lock lock(mutex);
     space.wait(lock, [&] { return stopped || frames.size() < capacity; });
     if (stopped)
@@ -28,15 +25,13 @@ bool FrameQueue::push(VideoFrame frame)
     return true;
 }
 
-void FrameQueue::finish(std::int64_t count)
-{
+void FrameQueue::finish(std::int64_t count) {
     std::unique_lock lock(mutex);
     frameCount = count;
     wakeIfWaited(lock);
 }
 
-void FrameQueue::wakeIfWaited(std::unique_lock<std::mutex>& lock)
-{
+void FrameQueue::wakeIfWaited(std::unique_lock<std::mutex>& lock) {
     if (!consumerStarved || !wakeup)
         return;
     consumerStarved = false;
@@ -45,8 +40,7 @@ void FrameQueue::wakeIfWaited(std::unique_lock<std::mutex>& lock)
     callback();
 }
 
-QImage FrameQueue::takeImage(QSize size)
-{
+QImage FrameQueue::takeImage(QSize size) {
     {
         std::lock_guard lock(mutex);
         for (auto it = spare.begin(); it != spare.end(); ++it) {
@@ -60,8 +54,7 @@ QImage FrameQueue::takeImage(QSize size)
     return QImage(size, QImage::Format_RGB32);
 }
 
-std::optional<std::int64_t> FrameQueue::frontIndex()
-{
+std::optional<std::int64_t> FrameQueue::frontIndex() {
     std::lock_guard lock(mutex);
     if (frames.empty()) {
         consumerStarved = true;
@@ -70,8 +63,7 @@ std::optional<std::int64_t> FrameQueue::frontIndex()
     return frames.front().index;
 }
 
-std::optional<VideoFrame> FrameQueue::pop()
-{
+std::optional<VideoFrame> FrameQueue::pop() {
     std::lock_guard lock(mutex);
     if (frames.empty())
         return std::nullopt;
@@ -81,16 +73,14 @@ std::optional<VideoFrame> FrameQueue::pop()
     return frame;
 }
 
-std::optional<std::int64_t> FrameQueue::ended()
-{
+std::optional<std::int64_t> FrameQueue::ended() {
     std::lock_guard lock(mutex);
     if (frames.empty() && !frameCount)
         consumerStarved = true;
     return frameCount;
 }
 
-void FrameQueue::giveBack(QImage image)
-{
+void FrameQueue::giveBack(QImage image) {
     // Only an image nobody else holds can be written into without a copy.
     if (image.isNull() || !image.isDetached())
         return;
@@ -99,8 +89,7 @@ void FrameQueue::giveBack(QImage image)
         spare.push_back(std::move(image));
 }
 
-void FrameQueue::stop()
-{
+void FrameQueue::stop() {
     std::lock_guard lock(mutex);
     stopped = true;
     space.notify_all();

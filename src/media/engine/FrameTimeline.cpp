@@ -11,8 +11,7 @@ namespace media::engine {
 
 namespace {
 
-bool sane(AVRational rate)
-{
+bool sane(AVRational rate) {
     if (rate.num <= 0 || rate.den <= 0)
         return false;
     const double fps = av_q2d(rate);
@@ -21,8 +20,7 @@ bool sane(AVRational rate)
 
 } // namespace
 
-AVRational frameRateOf(AVRational averageRate, AVRational realRate, AVRational timeBase)
-{
+AVRational frameRateOf(AVRational averageRate, AVRational realRate, AVRational timeBase) {
     if (sane(averageRate))
         return averageRate;
     if (sane(realRate))
@@ -37,11 +35,9 @@ FrameTimeline::FrameTimeline(AVRational timeBase, AVRational frameRate)
     , rate(frameRate)
     // Ten seconds of frames: more than any run of skipped frames a recorder writes,
     // far less than the jump of a damaged 64-bit timestamp.
-    , maxLeap(std::max<std::int64_t>(300, av_rescale(10, frameRate.num, frameRate.den)))
-{}
+    , maxLeap(std::max<std::int64_t>(300, av_rescale(10, frameRate.num, frameRate.den))) {}
 
-std::optional<std::int64_t> FrameTimeline::indexOf(std::int64_t ts) const
-{
+std::optional<std::int64_t> FrameTimeline::indexOf(std::int64_t ts) const {
     if (ts == AV_NOPTS_VALUE || !origin || timeBase.num <= 0 || timeBase.den <= 0)
         return std::nullopt;
     const AVRational frameDuration = av_inv_q(rate);
@@ -49,8 +45,7 @@ std::optional<std::int64_t> FrameTimeline::indexOf(std::int64_t ts) const
                             static_cast<AVRounding>(AV_ROUND_NEAR_INF | AV_ROUND_PASS_MINMAX));
 }
 
-std::int64_t FrameTimeline::picture(std::int64_t pts)
-{
+std::int64_t FrameTimeline::picture(std::int64_t pts) {
     if (!origin && pts != AV_NOPTS_VALUE)
         origin = pts;
     std::int64_t index = last + 1;
@@ -60,8 +55,7 @@ std::int64_t FrameTimeline::picture(std::int64_t pts)
     return index;
 }
 
-std::optional<std::int64_t> FrameTimeline::repeat(std::int64_t ts)
-{
+std::optional<std::int64_t> FrameTimeline::repeat(std::int64_t ts) {
     const auto byTime = indexOf(ts);
     if (last < 0 || !byTime || *byTime <= last || *byTime - last > maxLeap)
         return std::nullopt;
@@ -69,8 +63,7 @@ std::optional<std::int64_t> FrameTimeline::repeat(std::int64_t ts)
     return last;
 }
 
-void FrameTimeline::endAt(std::int64_t duration)
-{
+void FrameTimeline::endAt(std::int64_t duration) {
     const auto frames = indexOf(duration); // from the first picture: a count, not an index
     if (last >= 0 && frames && *frames > count() && *frames - last <= maxLeap)
         last = *frames - 1;

@@ -10,13 +10,11 @@ extern "C" {
 
 namespace media::engine {
 
-void throwOpenError(const std::string& path, const std::string& reason)
-{
+void throwOpenError(const std::string& path, const std::string& reason) {
     throw Exception("Cannot open " + path + ": " + reason);
 }
 
-std::string describeError(int averror)
-{
+std::string describeError(int averror) {
     switch (averror) {
     case AVERROR(ENOENT):
         return "no such file";

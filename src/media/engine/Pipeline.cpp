@@ -7,18 +7,15 @@ namespace media::engine {
 
 namespace {
 
-AVRational rateOf(const AVStream* stream)
-{
+AVRational rateOf(const AVStream* stream) {
     return frameRateOf(stream->avg_frame_rate, stream->r_frame_rate, stream->time_base);
 }
 
-std::int64_t timestampOf(const AVPacket* packet)
-{
+std::int64_t timestampOf(const AVPacket* packet) {
     return packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
 }
 
-QSize naturalSizeOf(const AVFrame* picture)
-{
+QSize naturalSizeOf(const AVFrame* picture) {
     return naturalSize(picture->width, picture->height, picture->sample_aspect_ratio.num,
                        picture->sample_aspect_ratio.den);
 }
@@ -33,8 +30,7 @@ Pipeline::Pipeline(const std::string& path, std::chrono::milliseconds timeout,
     , bounds(bounds)
     , audioDecoder(audio ? AudioDecoder::create(demuxer.audioStream(), audioFormat, *audio)
                          : nullptr)
-    , packet(av_packet_alloc())
-{
+    , packet(av_packet_alloc()) {
     if (!packet)
         throwOpenError(path, describeError(AVERROR(ENOMEM)));
 
@@ -72,13 +68,13 @@ Pipeline::Pipeline(const std::string& path, std::chrono::milliseconds timeout,
             break;
         }
         if (videoDrained)
-            throwOpenError(path, sawVideo ? "its video cannot be decoded" : "it has no video frames");
+            throwOpenError(path,
+                           sawVideo ? "its video cannot be decoded" : "it has no video frames");
     }
     demuxer.clearDeadline();
 }
 
-QImage Pipeline::convert(const AVFrame* picture, FrameQueue* queue)
-{
+QImage Pipeline::convert(const AVFrame* picture, FrameQueue* queue) {
     const QSize size = drawnSize(naturalSizeOf(picture), bounds.get());
     QImage image = queue ? queue->takeImage(size) : QImage(size, QImage::Format_RGB32);
     if (image.isNull() || !converter.convert(picture, image))
@@ -86,8 +82,7 @@ QImage Pipeline::convert(const AVFrame* picture, FrameQueue* queue)
     return image;
 }
 
-bool Pipeline::deliverPictures(FrameQueue& queue)
-{
+bool Pipeline::deliverPictures(FrameQueue& queue) {
     while (const AVFrame* picture = video.receive()) {
         const std::int64_t index = timeline.picture(picture->best_effort_timestamp);
         // A picture that cannot be converted still counts: the previous one stays up.
@@ -97,8 +92,7 @@ bool Pipeline::deliverPictures(FrameQueue& queue)
     return true;
 }
 
-void Pipeline::run(FrameQueue& queue)
-{
+void Pipeline::run(FrameQueue& queue) {
     if (!deliverPictures(queue))
         return;
     for (PacketPtr& early : earlySound) {

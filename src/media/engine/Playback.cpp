@@ -35,8 +35,7 @@ struct Playback::Session {
     std::unique_ptr<Presenter> presenter;
     std::unique_ptr<DecodeThread> thread;
 
-    ~Session()
-    {
+    ~Session() {
         thread.reset(); // stops and joins
         presenter.reset();
         if (audio)
@@ -47,13 +46,13 @@ struct Playback::Session {
 
 Playback::Playback(std::shared_ptr<Clock> clock, QObject* parent)
     : QObject(parent)
-    , givenClock(std::move(clock))
-{}
+    , givenClock(std::move(clock)) {}
 
-Playback::~Playback() { close(); }
+Playback::~Playback() {
+    close();
+}
 
-void Playback::open(const std::string& path, QWidget* surfaceParent)
-{
+void Playback::open(const std::string& path, QWidget* surfaceParent) {
     Q_ASSERT(surfaceParent);
     close();
     auto s = std::make_unique<Session>();
@@ -61,9 +60,9 @@ void Playback::open(const std::string& path, QWidget* surfaceParent)
     s->bounds.set(videoArea(surfaceParent->size()).size());
     if (!givenClock)
         s->audio = AudioOutput::open();
-    s->pipeline = std::make_unique<Pipeline>(
-        path, kOpenTimeout, s->bounds, s->audio ? &s->audio->buffer() : nullptr,
-        s->audio ? s->audio->format() : AudioFormat{});
+    s->pipeline = std::make_unique<Pipeline>(path, kOpenTimeout, s->bounds,
+                                             s->audio ? &s->audio->buffer() : nullptr,
+                                             s->audio ? s->audio->format() : AudioFormat{});
     if (s->audio && !s->pipeline->hasSound())
         s->audio.reset(); // nothing to hear: the steady clock leads
     std::shared_ptr<Clock> source = givenClock;
@@ -94,10 +93,11 @@ void Playback::open(const std::string& path, QWidget* surfaceParent)
     session = std::move(s);
 }
 
-void Playback::close() { session.reset(); }
+void Playback::close() {
+    session.reset();
+}
 
-void Playback::play()
-{
+void Playback::play() {
     if (!session || session->presenter->atEnd())
         return;
     if (session->audio)
@@ -105,8 +105,7 @@ void Playback::play()
     session->presenter->play();
 }
 
-void Playback::pause()
-{
+void Playback::pause() {
     if (!session)
         return;
     session->presenter->pause();
@@ -114,8 +113,7 @@ void Playback::pause()
         session->audio->pause();
 }
 
-void Playback::rewind()
-{
+void Playback::rewind() {
     if (!session)
         return;
     QWidget* parent = session->parent;
@@ -124,44 +122,46 @@ void Playback::rewind()
         open(openPath, parent);
 }
 
-bool Playback::isPlaying() const
-{
+bool Playback::isPlaying() const {
     return session && session->clock->running() && !session->presenter->atEnd();
 }
 
-std::optional<std::int64_t> Playback::position()
-{
+std::optional<std::int64_t> Playback::position() {
     if (!session)
         return std::nullopt;
     return session->presenter->position();
 }
 
-bool Playback::atEnd() const { return session && session->presenter->atEnd(); }
+bool Playback::atEnd() const {
+    return session && session->presenter->atEnd();
+}
 
-std::optional<std::int64_t> Playback::frameCount() const
-{
+std::optional<std::int64_t> Playback::frameCount() const {
     return session ? session->presenter->frameCount() : std::nullopt;
 }
 
-double Playback::framesPerSecond() const
-{
+double Playback::framesPerSecond() const {
     return session ? av_q2d(session->pipeline->frameRate()) : 0.0;
 }
 
-std::optional<double> Playback::durationSeconds() const
-{
+std::optional<double> Playback::durationSeconds() const {
     return session ? session->pipeline->durationSeconds() : std::nullopt;
 }
 
-QSize Playback::videoSize() const { return session ? session->pipeline->pictureSize() : QSize(); }
+QSize Playback::videoSize() const {
+    return session ? session->pipeline->pictureSize() : QSize();
+}
 
-bool Playback::hasSound() const { return session && session->audio; }
+bool Playback::hasSound() const {
+    return session && session->audio;
+}
 
-std::int64_t Playback::droppedFrames() const
-{
+std::int64_t Playback::droppedFrames() const {
     return session ? session->presenter->droppedFrames() : 0;
 }
 
-QWidget* Playback::surface() const { return session ? session->surface.data() : nullptr; }
+QWidget* Playback::surface() const {
+    return session ? session->surface.data() : nullptr;
+}
 
 } // namespace media::engine

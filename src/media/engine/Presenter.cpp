@@ -21,8 +21,7 @@ Presenter::Presenter(FrameQueue& queue, PlaybackClock& clock, AVRational frameRa
     , clock(clock)
     , rate(frameRate)
     , surface(surface)
-    , onEnd(std::move(onEnd))
-{
+    , onEnd(std::move(onEnd)) {
     timer.setSingleShot(true);
     timer.setTimerType(Qt::PreciseTimer);
     connect(&timer, &QTimer::timeout, this, [this] {
@@ -31,18 +30,15 @@ Presenter::Presenter(FrameQueue& queue, PlaybackClock& clock, AVRational frameRa
     });
 }
 
-std::int64_t Presenter::dueIndex(double seconds) const
-{
+std::int64_t Presenter::dueIndex(double seconds) const {
     return static_cast<std::int64_t>(std::floor(seconds * rate.num / rate.den + kBoundarySlack));
 }
 
-double Presenter::dueSeconds(std::int64_t index) const
-{
+double Presenter::dueSeconds(std::int64_t index) const {
     return static_cast<double>(index) * rate.den / rate.num;
 }
 
-void Presenter::play()
-{
+void Presenter::play() {
     if (ended)
         return;
     clock.start();
@@ -50,26 +46,22 @@ void Presenter::play()
     schedule();
 }
 
-void Presenter::pause()
-{
+void Presenter::pause() {
     clock.pause();
     timer.stop();
 }
 
-std::int64_t Presenter::position()
-{
+std::int64_t Presenter::position() {
     present();
     return current;
 }
 
-void Presenter::wake()
-{
+void Presenter::wake() {
     present();
     schedule();
 }
 
-void Presenter::present()
-{
+void Presenter::present() {
     if (ended)
         return;
     const std::int64_t due = dueIndex(clock.seconds());
@@ -114,8 +106,7 @@ void Presenter::present()
     }
 }
 
-void Presenter::schedule()
-{
+void Presenter::schedule() {
     if (ended || !clock.running()) {
         timer.stop();
         return;

@@ -34,8 +34,8 @@ class VideoSurface;
 class Presenter : public QObject {
     Q_OBJECT
 public:
-    Presenter(FrameQueue& queue, PlaybackClock& clock, AVRational frameRate,
-              VideoSurface* surface, std::function<void()> onEnd);
+    Presenter(FrameQueue& queue, PlaybackClock& clock, AVRational frameRate, VideoSurface* surface,
+              std::function<void()> onEnd);
 
     void play();
     void pause();

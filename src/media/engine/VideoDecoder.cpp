@@ -8,8 +8,7 @@ namespace media::engine {
 
 namespace {
 
-std::string codecName(const AVCodecParameters* parameters)
-{
+std::string codecName(const AVCodecParameters* parameters) {
     if (parameters->codec_id != AV_CODEC_ID_NONE)
         return avcodec_get_name(parameters->codec_id);
     if (parameters->codec_tag != 0) {
@@ -22,14 +21,12 @@ std::string codecName(const AVCodecParameters* parameters)
 
 } // namespace
 
-bool VideoDecoder::acceptableSize(int width, int height)
-{
+bool VideoDecoder::acceptableSize(int width, int height) {
     return width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide &&
            static_cast<long long>(width) * height <= kMaxPixels;
 }
 
-VideoDecoder::VideoDecoder(const AVStream* stream, const std::string& path)
-{
+VideoDecoder::VideoDecoder(const AVStream* stream, const std::string& path) {
     const AVCodecParameters* parameters = stream->codecpar;
     const AVCodec* codec = avcodec_find_decoder(parameters->codec_id);
     if (!codec)
@@ -38,8 +35,8 @@ VideoDecoder::VideoDecoder(const AVStream* stream, const std::string& path)
     // is checked again before it is converted.
     if ((parameters->width != 0 || parameters->height != 0) &&
         !acceptableSize(parameters->width, parameters->height))
-        throwOpenError(path, "the video is too large (" + std::to_string(parameters->width) +
-                                 "x" + std::to_string(parameters->height) + ")");
+        throwOpenError(path, "the video is too large (" + std::to_string(parameters->width) + "x" +
+                                 std::to_string(parameters->height) + ")");
 
     context.reset(avcodec_alloc_context3(codec));
     frame.reset(av_frame_alloc());
@@ -59,15 +56,13 @@ VideoDecoder::VideoDecoder(const AVStream* stream, const std::string& path)
         throwOpenError(path, "its video cannot be decoded (codec " + codecName(parameters) + ")");
 }
 
-void VideoDecoder::send(const AVPacket* packet)
-{
+void VideoDecoder::send(const AVPacket* packet) {
     // The decoder's output is always drained before the next packet, so it never answers
     // EAGAIN; any other refusal is damaged data, dropped on purpose.
     avcodec_send_packet(context.get(), packet);
 }
 
-const AVFrame* VideoDecoder::receive()
-{
+const AVFrame* VideoDecoder::receive() {
     av_frame_unref(frame.get());
     while (true) {
         const int err = avcodec_receive_frame(context.get(), frame.get());

@@ -10,8 +10,7 @@ namespace media::engine {
 VideoSurface::VideoSurface(QWidget* display, DisplayBounds& bounds, QSize naturalSize)
     : QWidget(display)
     , bounds(bounds)
-    , natural(naturalSize)
-{
+    , natural(naturalSize) {
     setObjectName(QStringLiteral("videoSurface"));
     // Every pixel is painted from the picture: nothing needs clearing first, and the
     // display underneath never repaints because of us.
@@ -23,8 +22,7 @@ VideoSurface::VideoSurface(QWidget* display, DisplayBounds& bounds, QSize natura
     place();
 }
 
-QImage VideoSurface::present(QImage picture)
-{
+QImage VideoSurface::present(QImage picture) {
     std::swap(current, picture);
     wasPainted = false;
     // A hidden display gets its resize events only when shown: check the place each time.
@@ -35,22 +33,19 @@ QImage VideoSurface::present(QImage picture)
     return picture;
 }
 
-void VideoSurface::place()
-{
+void VideoSurface::place() {
     const QRect area = videoArea(parentWidget()->size());
     bounds.set(area.size());
     setGeometry(centred(drawnSize(natural, area.size()), area));
 }
 
-bool VideoSurface::eventFilter(QObject* watched, QEvent* event)
-{
+bool VideoSurface::eventFilter(QObject* watched, QEvent* event) {
     if (watched == parentWidget() && event->type() == QEvent::Resize)
         place();
     return QWidget::eventFilter(watched, event);
 }
 
-void VideoSurface::paintEvent(QPaintEvent*)
-{
+void VideoSurface::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     if (current.isNull()) {
         painter.fillRect(rect(), Qt::black);
