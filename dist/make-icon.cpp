@@ -26,7 +26,7 @@ namespace {
 
 // Where each piece is looked for, in the start picture's 650x504 coordinates. Generous on
 // purpose: each holds one piece of the title and only paper around it.
-const QRect kWordArea(25, 90, 370, 95);     // VESTORA
+const QRect kWordArea(25, 90, 370, 95);      // VESTORA
 const QRect kNumeralArea(25, 185, 140, 125); // 05
 const QRect kVolumeArea(165, 200, 180, 30);  // VOL. 1, above its rule
 
@@ -35,7 +35,7 @@ const QRect kVolumeArea(165, 200, 180, 30);  // VOL. 1, above its rule
 constexpr int kInkThreshold = 48;
 
 // Proportions of the icon, as fractions of its side.
-constexpr double kMarginFraction = 28.0 / 256; // paper between the frame and the lettering
+constexpr double kMarginFraction = 28.0 / 256;    // paper between the frame and the lettering
 constexpr double kFrameInsetFraction = 8.0 / 256; // the inner border line, as in the picture
 
 struct Options {
@@ -112,8 +112,7 @@ QRect inkBounds(const QImage& picture, const QRect& area, QRgb paper) {
     if (right < left)
         return {};
     // One pixel of paper around the ink keeps the antialiased edges whole.
-    return QRect(QPoint(left, top), QPoint(right, bottom)).adjusted(-1, -1, 1, 1) &
-           picture.rect();
+    return QRect(QPoint(left, top), QPoint(right, bottom)).adjusted(-1, -1, 1, 1) & picture.rect();
 }
 
 QImage scaledPiece(const QImage& picture, const QRect& box, double scale) {
@@ -121,9 +120,8 @@ QImage scaledPiece(const QImage& picture, const QRect& box, double scale) {
     return picture.copy(box).scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
-QImage composeIcon(const QImage& picture, const QRect& word, const QRect& numeral,
+QImage composeIcon(const QImage& picture, QRgb paper, const QRect& word, const QRect& numeral,
                    const QRect& volume, int side) {
-    const QRgb paper = paperColour(picture);
     // The picture's border line runs along its very edge.
     const QRgb frame = picture.pixel(0, picture.height() / 2);
 
@@ -186,7 +184,8 @@ int main(int argc, char** argv) {
         const char* name;
         QRect area;
         QRect box;
-    } pieces[] = {{"VESTORA", kWordArea, {}}, {"05", kNumeralArea, {}}, {"VOL. 1", kVolumeArea, {}}};
+    } pieces[] = {
+        {"VESTORA", kWordArea, {}}, {"05", kNumeralArea, {}}, {"VOL. 1", kVolumeArea, {}}};
     for (Piece& piece : pieces) {
         piece.box = inkBounds(picture, piece.area, paper);
         if (piece.box.isEmpty()) {
@@ -198,7 +197,7 @@ int main(int argc, char** argv) {
     }
 
     const QImage icon =
-        composeIcon(picture, pieces[0].box, pieces[1].box, pieces[2].box, options->size);
+        composeIcon(picture, paper, pieces[0].box, pieces[1].box, pieces[2].box, options->size);
     if (!icon.save(options->output, "PNG")) {
         std::fprintf(stderr, "make-icon: cannot write %s\n", qPrintable(options->output));
         return 1;
