@@ -9,8 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <functional>
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 using namespace mediatest;
@@ -41,6 +44,14 @@ struct FailureCase {
 const FailureCase kFailures[] = {
     {"Missing", [] { return scratchDir() + "/no/such/main.avi"; }, "no such file"},
     {"Directory", [] { return scratchDir(); }, "it is a directory"},
+    {"Pipe", // opening a pipe for reading would wait for a writer forever
+     [] {
+         const std::string path = scratchDir() + "/pipe.avi";
+         ::unlink(path.c_str());
+         ::mkfifo(path.c_str(), 0600);
+         return path;
+     },
+     "it is not a regular file"},
     {"Empty", [] { return writeFile("empty.avi", {}); }, "the file is empty"},
     {"Text",
      [] { return writeFile("notes.avi", "These are not the clips you are looking for.\n"); },
@@ -95,12 +106,38 @@ TEST_P(OpenFailures, Open_throwsPlainReason_andLeavesNoClipOpen) {
 INSTANTIATE_TEST_SUITE_P(Files, OpenFailures, ::testing::ValuesIn(kFailures),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Root reads any file: for the length of the check the thread gives up the capabilities
+// that let it (capabilities are per thread; the permitted set keeps them for restoring).
+class FilePermissionsObeyed {
+public:
+    FilePermissionsObeyed() {
+        if (syscall(SYS_capget, &header, saved) != 0)
+            return;
+        __user_cap_data_struct reduced[2] = {saved[0], saved[1]};
+        reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        active = syscall(SYS_capset, &header, reduced) == 0;
+    }
+    ~FilePermissionsObeyed() {
+        if (active)
+            syscall(SYS_capset, &header, saved);
+    }
+
+private:
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct saved[2] = {};
+    bool active = false;
+};
+
 TEST(OpenFailure, Open_saysPermissionDenied_forAnUnreadableFile) {
     const std::string path = writeFile("locked.avi", readFile(smallClip()));
     ASSERT_EQ(::chmod(path.c_str(), 0), 0);
-    if (::access(path.c_str(), R_OK) == 0)
-        GTEST_SKIP() << "this user (root?) reads files whatever their permissions";
     Stage stage;
+    FilePermissionsObeyed obeyed;
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd >= 0) {
+        ::close(fd);
+        GTEST_SKIP() << "this thread reads the file whatever its permissions";
+    }
     expectFailure(stage, path, "permission denied");
 }
 
