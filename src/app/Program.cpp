@@ -2,10 +2,13 @@
 
 #include "Application.h"
 #include "Main.h"
+#include "MovieControl.h"
 
 int runProgram(int argc, char** argv)
 {
     TApplication application(argc, argv);
+    // The controls this machine offers, as a system registers them before any program runs.
+    media::registerMovieControl();
     try {
         Application->Initialize();
         Application->CreateForm(Form1);

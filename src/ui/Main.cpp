@@ -1,8 +1,11 @@
 #include "Main.h"
 
 #include "Application.h"
+#include "AMovie_OCX.h"
 #include "Geometry.h"
 #include "ProgramPath.h"
+
+#include <QFile>
 
 TForm1* Form1 = nullptr;
 
@@ -31,7 +34,12 @@ TForm1::TForm1(QWidget* Owner)
 
     appDir = platform::directoryPart(platform::executablePath());
 
-    // TODO issue 5: the side movie pane starts appDir + "/main.avi" here.
+    // The side pane plays the Korean introduction on its own from now on. The path is bytes
+    // as the file system holds them; the control takes text.
+    const std::string introduction =
+        media::clipPath(appDir, media::Clip::Introduction, media::Language::Korean);
+    ActiveMovie1->setFileName(QFile::decodeName(QByteArray::fromStdString(introduction)));
+    ActiveMovie1->Run();
 }
 
 TForm1::~TForm1() = default;

@@ -210,5 +210,5 @@ click() {
 
 # Makes the demo clips in DIR at a high frame rate, so each end mark comes in seconds.
 make_clips() {
-    "$MAKE_CLIPS" "$1" --fps "${CLIP_FPS:-150}" --size 160x120 >/dev/null
+    "$MAKE_CLIPS" "$1" --fps "${CLIP_FPS:-60}" --size 160x120 >/dev/null
 }

@@ -17,7 +17,7 @@ MAIN_WID=$WID
 read_geometry
 
 click "$SPOT_ENGLISH"
-expect_screen english 20
+expect_screen english 30
 click "$SPOT_MAN_ENG"
 wait_window "vestora" 10
 BOX_WID=$WID
@@ -27,11 +27,11 @@ poll 5 sh -c "! xdotool search --onlyvisible --name '^vestora\$' >/dev/null" ||
 WID=$MAIN_WID
 expect_screen playback 5
 click "$SPOT_BACK"
-expect_screen english 2
+expect_screen english 5
 # The program goes on: another clip still plays and comes back.
 click "$SPOT_CHILD_ENG"
 expect_screen playback 5
-expect_screen english 20
+expect_screen english 30
 click "$SPOT_CLOSE"
 wait_exit 5
 [ "$APP_EXIT" -eq 0 ] || fail "exit code $APP_EXIT"

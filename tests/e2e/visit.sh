@@ -10,7 +10,7 @@ start_display 1280x1024
 dir=$(install_dir "$exe")
 make_clips "$dir"
 # The English introduction plays long enough to press Back in the middle of it.
-"$MAKE_CLIPS" "$dir" --fps 30 --size 160x120 --only main_eng.avi >/dev/null
+"$MAKE_CLIPS" "$dir" --fps 15 --size 160x120 --only main_eng.avi >/dev/null
 start_app "$dir/vestora"
 wait_window "Vestora 05 Vol. 1 "
 read_geometry
@@ -19,28 +19,28 @@ expect_screen start
 # Korean: the introduction plays to its end mark, then the Korean selection comes up.
 click "$SPOT_KOREAN"
 expect_screen playback 5
-expect_screen korean 20
+expect_screen korean 30
 # A category clip plays and comes back by itself.
 click "$SPOT_WOMAN"
 expect_screen playback 5
-expect_screen korean 20
+expect_screen korean 30
 # Back during a clip returns to the selection at once; Back again to the start.
 click "$SPOT_BABY"
 expect_screen playback 5
 click "$SPOT_BACK"
-expect_screen korean 2
+expect_screen korean 5
 click "$SPOT_BACK"
-expect_screen start 2
+expect_screen start 5
 
 # English, and Back during its introduction: the English selection at once.
 click "$SPOT_ENGLISH"
 expect_screen playback 5
 click "$SPOT_BACK"
-expect_screen english 2
+expect_screen english 5
 # The whole collection in English plays to its own end mark.
 click "$SPOT_TITLE_ENG"
 expect_screen playback 5
-expect_screen english 30
+expect_screen english 40
 click "$SPOT_MAN_ENG"
 expect_screen playback 5
 

@@ -4,6 +4,7 @@
 
 #include "Application.h"
 #include "Main.h"
+#include "MovieControl.h"
 #include "QtPrinters.h"
 #include "Wait.h"
 
@@ -19,6 +20,7 @@ protected:
         TApplication::setErrorSink([this](const QString&, const QString& text) {
             errors.push_back(text);
         });
+        media::registerMovieControl(); // as the program does before its window
         Application->CreateForm(Form1);
         form = Form1;
     }
