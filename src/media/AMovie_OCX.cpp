@@ -5,8 +5,7 @@
 
 namespace {
 
-void check(amovie::HResult result)
-{
+void check(amovie::HResult result) {
     if (!amovie::succeeded(result))
         throw Exception(amovie::describe(result));
 }
@@ -15,8 +14,7 @@ void check(amovie::HResult result)
 
 TActiveMovie::TActiveMovie(QWidget* parent)
     : QWidget(parent)
-    , hosted(platform::createControl(amovie::CLASS_ActiveMovie.toString(), this))
-{
+    , hosted(platform::createControl(amovie::CLASS_ActiveMovie.toString(), this)) {
     if (!hosted)
         throw Exception("Class not registered");
     if (hosted->parentWidget() != this)
@@ -25,16 +23,14 @@ TActiveMovie::TActiveMovie(QWidget* parent)
     hosted->show();
 }
 
-TActiveMovie::~TActiveMovie()
-{
+TActiveMovie::~TActiveMovie() {
     // The interface goes back before the widget tree takes the control down.
     if (intf && hosted)
         intf->Release();
     intf = nullptr;
 }
 
-amovie::IActiveMovie* TActiveMovie::DefaultInterface() const
-{
+amovie::IActiveMovie* TActiveMovie::DefaultInterface() const {
     if (!hosted)
         throw Exception("The movie control is gone");
     // uic places the element before it is shown, when no resize event has come yet; the
@@ -53,8 +49,7 @@ amovie::IActiveMovie* TActiveMovie::DefaultInterface() const
     return intf;
 }
 
-QString TActiveMovie::FileName() const
-{
+QString TActiveMovie::FileName() const {
     amovie::Variant value;
     check(DefaultInterface()->Invoke(amovie::kFileNameDispId, amovie::InvokeKind::PropertyGet,
                                      value));
@@ -64,29 +59,34 @@ QString TActiveMovie::FileName() const
     return QString::fromStdU16String(*text);
 }
 
-void TActiveMovie::setFileName(const QString& value)
-{
+void TActiveMovie::setFileName(const QString& value) {
     amovie::Variant wide = value.toStdU16String();
-    check(DefaultInterface()->Invoke(amovie::kFileNameDispId, amovie::InvokeKind::PropertyPut,
-                                     wide));
+    check(
+        DefaultInterface()->Invoke(amovie::kFileNameDispId, amovie::InvokeKind::PropertyPut, wide));
 }
 
-void TActiveMovie::Run() { check(DefaultInterface()->Run()); }
+void TActiveMovie::Run() {
+    check(DefaultInterface()->Run());
+}
 
-void TActiveMovie::Pause() { check(DefaultInterface()->Pause()); }
+void TActiveMovie::Pause() {
+    check(DefaultInterface()->Pause());
+}
 
-void TActiveMovie::Stop() { check(DefaultInterface()->Stop()); }
+void TActiveMovie::Stop() {
+    check(DefaultInterface()->Stop());
+}
 
-void TActiveMovie::AboutBox() { check(DefaultInterface()->AboutBox()); }
+void TActiveMovie::AboutBox() {
+    check(DefaultInterface()->AboutBox());
+}
 
-void TActiveMovie::resizeEvent(QResizeEvent* event)
-{
+void TActiveMovie::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     fitControl();
 }
 
-void TActiveMovie::fitControl() const
-{
+void TActiveMovie::fitControl() const {
     if (hosted && hosted->geometry() != rect())
         hosted->setGeometry(rect());
 }

@@ -2,8 +2,7 @@
 
 namespace amovie {
 
-QString Guid::toString() const
-{
+QString Guid::toString() const {
     const auto hex = [](unsigned value, int digits) {
         return QStringLiteral("%1").arg(value, digits, 16, QLatin1Char('0')).toUpper();
     };
@@ -17,8 +16,7 @@ QString Guid::toString() const
     return text + QLatin1Char('}');
 }
 
-QString describe(HResult result)
-{
+QString describe(HResult result) {
     switch (result) {
     case kOk:
         return QStringLiteral("The operation completed successfully");

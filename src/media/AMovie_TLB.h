@@ -35,8 +35,7 @@ struct Guid {
 };
 
 namespace detail {
-consteval unsigned hexDigit(char c)
-{
+consteval unsigned hexDigit(char c) {
     if (c >= '0' && c <= '9')
         return static_cast<unsigned>(c - '0');
     if (c >= 'A' && c <= 'F')
@@ -45,8 +44,7 @@ consteval unsigned hexDigit(char c)
         return static_cast<unsigned>(c - 'a' + 10);
     throw "not a hexadecimal digit"; // a compile-time error: ids are written in the source
 }
-consteval std::uint32_t hexValue(std::string_view text, std::size_t at, std::size_t digits)
-{
+consteval std::uint32_t hexValue(std::string_view text, std::size_t at, std::size_t digits) {
     std::uint32_t value = 0;
     for (std::size_t i = 0; i < digits; ++i)
         value = value << 4 | hexDigit(text[at + i]);
@@ -55,8 +53,7 @@ consteval std::uint32_t hexValue(std::string_view text, std::size_t at, std::siz
 } // namespace detail
 
 // An id from its braced text, checked while compiling.
-consteval Guid guid(std::string_view text)
-{
+consteval Guid guid(std::string_view text) {
     if (text.size() != 38 || text[0] != '{' || text[9] != '-' || text[14] != '-' ||
         text[19] != '-' || text[24] != '-' || text[37] != '}')
         throw "a GUID is written {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}";
@@ -80,7 +77,9 @@ inline constexpr HResult kFail = static_cast<HResult>(0x80004005u);
 inline constexpr HResult kMemberNotFound = static_cast<HResult>(0x80020003u);
 inline constexpr HResult kTypeMismatch = static_cast<HResult>(0x80020005u);
 
-constexpr bool succeeded(HResult result) { return result >= 0; }
+constexpr bool succeeded(HResult result) {
+    return result >= 0;
+}
 // A sentence for a failure code ("Interface not supported", "Member not found", ...).
 QString describe(HResult result);
 

@@ -9,8 +9,7 @@ namespace media {
 namespace {
 
 // The glyph's outline, centred on `centre`, in whole pixels so it stays crisp.
-QPainterPath glyphPath(MovieBarButton::Glyph glyph, QPoint centre)
-{
+QPainterPath glyphPath(MovieBarButton::Glyph glyph, QPoint centre) {
     QPainterPath path;
     const int x = centre.x();
     const int y = centre.y();
@@ -36,21 +35,18 @@ QPainterPath glyphPath(MovieBarButton::Glyph glyph, QPoint centre)
 
 MovieBarButton::MovieBarButton(Glyph glyph, QWidget* parent)
     : QAbstractButton(parent)
-    , shown(glyph)
-{
+    , shown(glyph) {
     setFocusPolicy(Qt::NoFocus);
 }
 
-void MovieBarButton::setGlyph(Glyph glyph)
-{
+void MovieBarButton::setGlyph(Glyph glyph) {
     if (glyph == shown)
         return;
     shown = glyph;
     update();
 }
 
-void MovieBarButton::paintEvent(QPaintEvent*)
-{
+void MovieBarButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QPalette& pal = palette();
     const bool sunken = isDown();

@@ -22,15 +22,13 @@ namespace {
 // smooth enough for a bar barely a hundred pixels long.
 constexpr int kTickMs = 50;
 
-std::shared_ptr<engine::Clock>& clockForNewControls()
-{
+std::shared_ptr<engine::Clock>& clockForNewControls() {
     static std::shared_ptr<engine::Clock> clock;
     return clock;
 }
 
 // The grey of a classic desktop control, whatever the desktop's own style.
-QPalette classicPalette()
-{
+QPalette classicPalette() {
     const QColor face(0xC0, 0xC0, 0xC0);
     const QColor shadow(0x80, 0x80, 0x80);
     QPalette pal;
@@ -51,8 +49,7 @@ QPalette classicPalette()
 
 // The engine's sentence is "Cannot open PATH: REASON"; the pane is small, so it names the
 // file alone.
-QString failureText(const QString& path, const std::string& pathBytes, std::string_view what)
-{
+QString failureText(const QString& path, const std::string& pathBytes, std::string_view what) {
     const std::string prefix = "Cannot open " + pathBytes + ": ";
     QString reason = QString::fromUtf8(what.data(), static_cast<qsizetype>(what.size()));
     if (what.substr(0, prefix.size()) == prefix)
@@ -69,10 +66,12 @@ QString failureText(const QString& path, const std::string& pathBytes, std::stri
 MovieControl::MovieControl(QWidget* parent)
     : QWidget(parent)
     , screen(new MovieDisplay(this))
-    , bar(new MovieControlBar(this))
-{
+    , bar(new MovieControlBar(this)) {
     setObjectName(QStringLiteral("movieControl"));
+    // The control's own look: its parts take their roles from it, not from the host form.
     setPalette(classicPalette());
+    setBackgroundRole(QPalette::Button);
+    setForegroundRole(QPalette::ButtonText);
     QFont face(QStringLiteral("MS Sans Serif"));
     face.setPixelSize(11);
     setFont(face);
@@ -87,32 +86,27 @@ MovieControl::MovieControl(QWidget* parent)
     makePlayback(clockForNewControls());
 }
 
-MovieControl::~MovieControl()
-{
+MovieControl::~MovieControl() {
     // The clip's surface lives in the display: close it while the display still stands.
     playback.reset();
 }
 
-void MovieControl::setClockForNewControls(std::shared_ptr<engine::Clock> clock)
-{
+void MovieControl::setClockForNewControls(std::shared_ptr<engine::Clock> clock) {
     clockForNewControls() = std::move(clock);
 }
 
-void MovieControl::setClock(std::shared_ptr<engine::Clock> clock)
-{
+void MovieControl::setClock(std::shared_ptr<engine::Clock> clock) {
     makePlayback(std::move(clock));
     refresh();
 }
 
-void MovieControl::makePlayback(std::shared_ptr<engine::Clock> clock)
-{
+void MovieControl::makePlayback(std::shared_ptr<engine::Clock> clock) {
     playback.reset();
     playback = std::make_unique<engine::Playback>(std::move(clock));
     connect(playback.get(), &engine::Playback::finished, this, &MovieControl::clipFinished);
 }
 
-amovie::HResult MovieControl::QueryInterface(const amovie::Guid& iid, void** object)
-{
+amovie::HResult MovieControl::QueryInterface(const amovie::Guid& iid, void** object) {
     if (!object)
         return amovie::kInvalidPointer;
     *object = nullptr;
@@ -125,17 +119,17 @@ amovie::HResult MovieControl::QueryInterface(const amovie::Guid& iid, void** obj
     return amovie::kOk;
 }
 
-std::uint32_t MovieControl::AddRef() { return ++references; }
+std::uint32_t MovieControl::AddRef() {
+    return ++references;
+}
 
-std::uint32_t MovieControl::Release()
-{
+std::uint32_t MovieControl::Release() {
     Q_ASSERT(references > 0);
     return references > 0 ? --references : 0;
 }
 
 amovie::HResult MovieControl::Invoke(amovie::DispId id, amovie::InvokeKind kind,
-                                     amovie::Variant& value)
-{
+                                     amovie::Variant& value) {
     if (id != amovie::kFileNameDispId)
         return amovie::kMemberNotFound;
     switch (kind) {
@@ -156,8 +150,7 @@ amovie::HResult MovieControl::Invoke(amovie::DispId id, amovie::InvokeKind kind,
     return amovie::kMemberNotFound;
 }
 
-amovie::HResult MovieControl::AboutBox()
-{
+amovie::HResult MovieControl::AboutBox() {
     QMessageBox box(QMessageBox::Information, tr("About the movie control"),
                     tr("Vestora movie control\n\nPlays one clip in a small pane, with play, "
                        "pause, stop and the clip's position."),
@@ -166,8 +159,7 @@ amovie::HResult MovieControl::AboutBox()
     return amovie::kOk;
 }
 
-amovie::HResult MovieControl::Run()
-{
+amovie::HResult MovieControl::Run() {
     try {
         if (!playback->isOpen())
             openFile();
@@ -185,15 +177,13 @@ amovie::HResult MovieControl::Run()
     return amovie::kOk;
 }
 
-amovie::HResult MovieControl::Pause()
-{
+amovie::HResult MovieControl::Pause() {
     playback->pause();
     refresh();
     return amovie::kOk;
 }
 
-amovie::HResult MovieControl::Stop()
-{
+amovie::HResult MovieControl::Stop() {
     try {
         // The engine's way back to the first picture is to open the file again.
         playback->rewind();
@@ -206,14 +196,12 @@ amovie::HResult MovieControl::Stop()
     return amovie::kOk;
 }
 
-amovie::HResult MovieControl::get_FileName(amovie::WideString& value)
-{
+amovie::HResult MovieControl::get_FileName(amovie::WideString& value) {
     value = fileName;
     return amovie::kOk;
 }
 
-amovie::HResult MovieControl::put_FileName(const amovie::WideString& value)
-{
+amovie::HResult MovieControl::put_FileName(const amovie::WideString& value) {
     fileName = value;
     try {
         openFile();
@@ -226,8 +214,7 @@ amovie::HResult MovieControl::put_FileName(const amovie::WideString& value)
     return amovie::kOk;
 }
 
-void MovieControl::openFile()
-{
+void MovieControl::openFile() {
     ticker.stop();
     playback->close();
     screen->setMessage({});
@@ -239,8 +226,7 @@ void MovieControl::openFile()
     playback->open(QFile::encodeName(QString::fromStdU16String(fileName)).toStdString(), screen);
 }
 
-void MovieControl::showFailure(const char* what)
-{
+void MovieControl::showFailure(const char* what) {
     ticker.stop();
     playback->close();
     const QString path = QString::fromStdU16String(fileName);
@@ -248,28 +234,31 @@ void MovieControl::showFailure(const char* what)
                                    *what ? what : "the clip could not be played"));
 }
 
-void MovieControl::playPauseClicked()
-{
+void MovieControl::playPauseClicked() {
     if (playback->isPlaying())
         Pause();
     else
         Run();
 }
 
-void MovieControl::clipFinished()
-{
+void MovieControl::clipFinished() {
     ticker.stop();
     refresh();
 }
 
-std::optional<std::int64_t> MovieControl::position() { return playback->position(); }
+std::optional<std::int64_t> MovieControl::position() {
+    return playback->position();
+}
 
-bool MovieControl::isPlaying() const { return playback->isPlaying(); }
+bool MovieControl::isPlaying() const {
+    return playback->isPlaying();
+}
 
-QString MovieControl::message() const { return screen->message(); }
+QString MovieControl::message() const {
+    return screen->message();
+}
 
-std::int64_t MovieControl::lengthFrames() const
-{
+std::int64_t MovieControl::lengthFrames() const {
     if (const auto count = playback->frameCount())
         return *count;
     if (const auto seconds = playback->durationSeconds())
@@ -277,8 +266,7 @@ std::int64_t MovieControl::lengthFrames() const
     return 0;
 }
 
-void MovieControl::refresh()
-{
+void MovieControl::refresh() {
     // Asking the engine for the position may end the clip, and the end refreshes too.
     if (refreshing)
         return;
@@ -299,22 +287,19 @@ void MovieControl::refresh()
     refreshing = false;
 }
 
-void MovieControl::resizeEvent(QResizeEvent* event)
-{
+void MovieControl::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     layoutParts();
 }
 
-void MovieControl::layoutParts()
-{
+void MovieControl::layoutParts() {
     const int barHeight = std::min(MovieControlBar::kHeight, height());
     screen->setGeometry(0, 0, width(), height() - barHeight);
     bar->setGeometry(0, height() - barHeight, width(), barHeight);
     bar->arrange();
 }
 
-void registerMovieControl()
-{
+void registerMovieControl() {
     static bool registered = false;
     if (registered)
         return;

@@ -15,8 +15,7 @@ namespace {
 constexpr int kMargin = 2;
 constexpr int kGap = 4;
 
-QString clockText(double seconds)
-{
+QString clockText(double seconds) {
     // A hair of slack so a length of exactly 33 s computed from frames reads 0:33.
     const auto whole = static_cast<long long>(std::floor(std::max(0.0, seconds) + 1e-6));
     return QStringLiteral("%1:%2").arg(whole / 60).arg(whole % 60, 2, 10, QLatin1Char('0'));
@@ -28,8 +27,7 @@ MovieControlBar::MovieControlBar(QWidget* parent)
     , play(new MovieBarButton(MovieBarButton::Glyph::Play, this))
     , stop(new MovieBarButton(MovieBarButton::Glyph::Stop, this))
     , track(new MovieTrackBar(this))
-    , time(new QLabel(this))
-{
+    , time(new QLabel(this)) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     play->setObjectName(QStringLiteral("playButton"));
     stop->setObjectName(QStringLiteral("stopButton"));
@@ -43,13 +41,11 @@ MovieControlBar::MovieControlBar(QWidget* parent)
     setStatus({});
 }
 
-QString MovieControlBar::timeText(double elapsedSeconds, double lengthSeconds)
-{
+QString MovieControlBar::timeText(double elapsedSeconds, double lengthSeconds) {
     return clockText(elapsedSeconds) + QStringLiteral(" / ") + clockText(lengthSeconds);
 }
 
-void MovieControlBar::setStatus(const Status& status)
-{
+void MovieControlBar::setStatus(const Status& status) {
     play->setEnabled(status.open);
     stop->setEnabled(status.open);
     track->setEnabled(status.open);
@@ -66,8 +62,7 @@ void MovieControlBar::setStatus(const Status& status)
         time->setText(text);
 }
 
-void MovieControlBar::arrange()
-{
+void MovieControlBar::arrange() {
     const int buttonHeight = kHeight - 2 * kMargin;
     const QSize button(play->sizeHint().width(), buttonHeight);
     play->setGeometry(QRect(QPoint(kMargin, kMargin), button));
@@ -80,18 +75,15 @@ void MovieControlBar::arrange()
     time->setGeometry(timeLeft, kMargin, width() - kMargin - timeLeft, buttonHeight);
 
     const int trackLeft = stop->geometry().right() + 1 + kGap;
-    track->setGeometry(trackLeft, kMargin, std::max(0, timeLeft - kGap - trackLeft),
-                       buttonHeight);
+    track->setGeometry(trackLeft, kMargin, std::max(0, timeLeft - kGap - trackLeft), buttonHeight);
 }
 
-void MovieControlBar::resizeEvent(QResizeEvent* event)
-{
+void MovieControlBar::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     arrange();
 }
 
-void MovieControlBar::paintEvent(QPaintEvent*)
-{
+void MovieControlBar::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QPalette& pal = palette();
     painter.fillRect(rect(), pal.color(QPalette::Active, QPalette::Button));

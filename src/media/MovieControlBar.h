@@ -22,8 +22,8 @@ public:
     static constexpr int kHeight = 26;
 
     struct Status {
-        bool open = false;      // a clip is open: the buttons work
-        bool playing = false;   // the toggle offers Pause rather than Play
+        bool open = false;    // a clip is open: the buttons work
+        bool playing = false; // the toggle offers Pause rather than Play
         std::int64_t position = 0;
         std::int64_t length = 0; // frames; 0 while unknown
         double framesPerSecond = 0.0;

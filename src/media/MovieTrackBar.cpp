@@ -14,13 +14,11 @@ constexpr int kChannelHeight = 4;
 } // namespace
 
 MovieTrackBar::MovieTrackBar(QWidget* parent)
-    : QWidget(parent)
-{
+    : QWidget(parent) {
     setFocusPolicy(Qt::NoFocus);
 }
 
-void MovieTrackBar::setRange(std::int64_t maximum)
-{
+void MovieTrackBar::setRange(std::int64_t maximum) {
     maximum = std::max<std::int64_t>(0, maximum);
     if (maximum == top)
         return;
@@ -29,8 +27,7 @@ void MovieTrackBar::setRange(std::int64_t maximum)
     update();
 }
 
-void MovieTrackBar::setValue(std::int64_t value)
-{
+void MovieTrackBar::setValue(std::int64_t value) {
     value = std::clamp<std::int64_t>(value, 0, top);
     if (value == current)
         return;
@@ -38,15 +35,13 @@ void MovieTrackBar::setValue(std::int64_t value)
     update();
 }
 
-QRect MovieTrackBar::thumbRect() const
-{
+QRect MovieTrackBar::thumbRect() const {
     const int travel = std::max(0, width() - kThumbWidth);
     const int x = top > 0 ? static_cast<int>(travel * current / top) : 0;
     return {x, (height() - kThumbHeight) / 2, kThumbWidth, kThumbHeight};
 }
 
-void MovieTrackBar::paintEvent(QPaintEvent*)
-{
+void MovieTrackBar::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QPalette& pal = palette();
     painter.fillRect(rect(), pal.color(QPalette::Active, QPalette::Button));

@@ -28,22 +28,18 @@ class CountingControl : public media::MovieControl {
 public:
     CountingControl(QWidget* parent, Counts& counts)
         : media::MovieControl(parent)
-        , counts(counts)
-    {}
+        , counts(counts) {}
     ~CountingControl() override { counts.countAtDestruction = referenceCount(); }
 
-    amovie::HResult QueryInterface(const amovie::Guid& iid, void** object) override
-    {
+    amovie::HResult QueryInterface(const amovie::Guid& iid, void** object) override {
         ++counts.queries;
         return media::MovieControl::QueryInterface(iid, object);
     }
-    std::uint32_t AddRef() override
-    {
+    std::uint32_t AddRef() override {
         ++counts.addRefs;
         return media::MovieControl::AddRef();
     }
-    std::uint32_t Release() override
-    {
+    std::uint32_t Release() override {
         ++counts.releases;
         return media::MovieControl::Release();
     }
@@ -52,8 +48,7 @@ private:
     Counts& counts;
 };
 
-QString exceptionMessage(const std::function<void()>& action)
-{
+QString exceptionMessage(const std::function<void()>& action) {
     try {
         action();
     } catch (const Exception& e) {
@@ -64,8 +59,7 @@ QString exceptionMessage(const std::function<void()>& action)
 
 } // namespace
 
-TEST(MovieTypeLibrary, idsReadAsWritten)
-{
+TEST(MovieTypeLibrary, idsReadAsWritten) {
     EXPECT_EQ(amovie::CLASS_ActiveMovie.toString(),
               QStringLiteral("{05589FA1-C356-11CE-BF01-00AA0055595A}"));
     EXPECT_EQ(amovie::IID_IActiveMovie.toString(),
@@ -77,8 +71,7 @@ TEST(MovieTypeLibrary, idsReadAsWritten)
     EXPECT_NE(amovie::CLASS_ActiveMovie, amovie::IID_IActiveMovie);
 }
 
-TEST(MovieRegistry, Construct_throwsClassNotRegistered_whenRegistryClearedAfterRegistration)
-{
+TEST(MovieRegistry, Construct_throwsClassNotRegistered_whenRegistryClearedAfterRegistration) {
     media::registerMovieControl();
     platform::clearControlRegistry();
     // A second registration does nothing, so the registry stays empty.
@@ -93,16 +86,14 @@ TEST(MovieRegistry, Construct_throwsClassNotRegistered_whenRegistryClearedAfterR
     EXPECT_NE(qobject_cast<media::MovieControl*>(pane.control()), nullptr);
 }
 
-TEST(MovieRegistry, Use_throwsInterfaceNotSupported_whenControlLacksTheInterface)
-{
+TEST(MovieRegistry, Use_throwsInterfaceNotSupported_whenControlLacksTheInterface) {
     RegistryOverride plainWidget([](QWidget* parent) { return new QWidget(parent); });
     QWidget form;
     TActiveMovie pane(&form);
     EXPECT_EQ(exceptionMessage([&] { pane.Run(); }), QStringLiteral("Interface not supported"));
 }
 
-TEST_F(MovieTest, DefaultInterface_isAskedOnceHeldOnceAndReleasedOnce)
-{
+TEST_F(MovieTest, DefaultInterface_isAskedOnceHeldOnceAndReleasedOnce) {
     Counts counts;
     {
         RegistryOverride counting(
@@ -129,8 +120,7 @@ TEST_F(MovieTest, DefaultInterface_isAskedOnceHeldOnceAndReleasedOnce)
     EXPECT_EQ(counts.countAtDestruction, 0u);
 }
 
-TEST_F(MovieTest, QueryInterface_refusesUnknownIdsWithoutAddingReference)
-{
+TEST_F(MovieTest, QueryInterface_refusesUnknownIdsWithoutAddingReference) {
     amovie::IActiveMovie* movie = pane->DefaultInterface();
     const std::uint32_t before = control().referenceCount();
     void* object = &object;
@@ -147,8 +137,7 @@ TEST_F(MovieTest, QueryInterface_refusesUnknownIdsWithoutAddingReference)
     EXPECT_EQ(control().referenceCount(), before);
 }
 
-TEST_F(MovieTest, FileName_reachesControlThroughDispatchId11)
-{
+TEST_F(MovieTest, FileName_reachesControlThroughDispatchId11) {
     const QString name = QStringLiteral("/nowhere/영상 클립.avi");
     pane->setFileName(name);
     amovie::WideString held;
@@ -172,12 +161,13 @@ struct RefusedCall {
     amovie::HResult expected;
 };
 
-void PrintTo(const RefusedCall& call, std::ostream* os) { *os << call.name; }
+void PrintTo(const RefusedCall& call, std::ostream* os) {
+    *os << call.name;
+}
 
 class RefusedDispatch : public MovieTest, public ::testing::WithParamInterface<RefusedCall> {};
 
-TEST_P(RefusedDispatch, Invoke_refusesAndLeavesFileNameAlone)
-{
+TEST_P(RefusedDispatch, Invoke_refusesAndLeavesFileNameAlone) {
     const QString name = QStringLiteral("/nowhere/kept.avi");
     pane->setFileName(name);
     amovie::Variant value = GetParam().value;
@@ -191,16 +181,18 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RefusedCall{"put_dispId12", 12, amovie::InvokeKind::PropertyPut,
                     amovie::WideString(u"/other.avi"), amovie::kMemberNotFound},
-        RefusedCall{"get_dispId10", 10, amovie::InvokeKind::PropertyGet, {},
+        RefusedCall{
+            "get_dispId10", 10, amovie::InvokeKind::PropertyGet, {}, amovie::kMemberNotFound},
+        RefusedCall{"fileNameCalledAsMethod",
+                    amovie::kFileNameDispId,
+                    amovie::InvokeKind::Method,
+                    {},
                     amovie::kMemberNotFound},
-        RefusedCall{"fileNameCalledAsMethod", amovie::kFileNameDispId,
-                    amovie::InvokeKind::Method, {}, amovie::kMemberNotFound},
-        RefusedCall{"fileNamePutAsNumber", amovie::kFileNameDispId,
-                    amovie::InvokeKind::PropertyPut, std::int32_t{7}, amovie::kTypeMismatch}),
+        RefusedCall{"fileNamePutAsNumber", amovie::kFileNameDispId, amovie::InvokeKind::PropertyPut,
+                    std::int32_t{7}, amovie::kTypeMismatch}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(MovieTest, AboutBox_showsModalBoxAndReturnsWhenClosed)
-{
+TEST_F(MovieTest, AboutBox_showsModalBoxAndReturnsWhenClosed) {
     QString title;
     QTimer closer;
     closer.setInterval(10);

@@ -19,12 +19,13 @@ using namespace movietest;
 namespace {
 
 // The face inside the display's one-pixel bevel.
-QRect displayFace(const media::MovieDisplay& display) { return display.rect().adjusted(1, 1, -1, -1); }
+QRect displayFace(const media::MovieDisplay& display) {
+    return display.rect().adjusted(1, 1, -1, -1);
+}
 
 } // namespace
 
-TEST_F(MovieTest, Control_fillsPane_displayAboveBar_partsVisibleInside)
-{
+TEST_F(MovieTest, Control_fillsPane_displayAboveBar_partsVisibleInside) {
     // 320x240 does not fit the picture area: it is scaled down, its aspect kept.
     pane->setFileName(makeClip(QStringLiteral("wide.avi"), [] {
         auto spec = smallClip(6);
@@ -83,8 +84,7 @@ TEST_F(MovieTest, Control_fillsPane_displayAboveBar_partsVisibleInside)
     EXPECT_EQ(time.text(), QStringLiteral("0:00 / 0:00"));
 }
 
-TEST_F(MovieTest, Control_followsPaneResize)
-{
+TEST_F(MovieTest, Control_followsPaneResize) {
     showStage();
     pane->resize(320, 240);
     ASSERT_TRUE(waitUntil([&] { return control().geometry() == QRect(0, 0, 320, 240); }));
@@ -100,8 +100,7 @@ struct TimeCase {
 
 class TimeText : public ::testing::TestWithParam<TimeCase> {};
 
-TEST_P(TimeText, readsMinutesAndSeconds)
-{
+TEST_P(TimeText, readsMinutesAndSeconds) {
     EXPECT_EQ(media::MovieControlBar::timeText(GetParam().elapsed, GetParam().length),
               QString::fromLatin1(GetParam().text));
 }

@@ -1,6 +1,7 @@
 #include "MovieFixture.h"
 
 #include "ControlRegistry.h"
+#include "Form.h"
 #include "Wait.h"
 
 #include <QDir>
@@ -12,14 +13,12 @@
 
 namespace movietest {
 
-QString scratchPath(const QString& name)
-{
+QString scratchPath(const QString& name) {
     static QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/vestora-movie-XXXXXX"));
     return dir.path() + QLatin1Char('/') + name;
 }
 
-QString makeClip(const QString& name, const clipwriter::ClipSpec& spec)
-{
+QString makeClip(const QString& name, const clipwriter::ClipSpec& spec) {
     static std::map<QString, QString> made;
     if (auto it = made.find(name); it != made.end())
         return it->second;
@@ -29,8 +28,7 @@ QString makeClip(const QString& name, const clipwriter::ClipSpec& spec)
     return path;
 }
 
-clipwriter::ClipSpec smallClip(int frames, int fpsNum)
-{
+clipwriter::ClipSpec smallClip(int frames, int fpsNum) {
     clipwriter::ClipSpec spec;
     spec.width = 64;
     spec.height = 48;
@@ -40,64 +38,57 @@ clipwriter::ClipSpec smallClip(int frames, int fpsNum)
     return spec;
 }
 
-void MovieTest::SetUp()
-{
+void MovieTest::SetUp() {
     media::registerMovieControl();
     clock = std::make_shared<media::engine::ManualClock>();
     media::MovieControl::setClockForNewControls(clock);
-    form = std::make_unique<QWidget>();
+    // A form like the window's: its button-face background role reaches the pane's parts.
+    form = std::make_unique<TForm>();
     form->resize(300, 260);
     // As uic makes it: constructed with its parent, placed afterwards.
     pane = new TActiveMovie(form.get());
     pane->setGeometry(QRect(20, 20, 239, 203));
 }
 
-void MovieTest::TearDown()
-{
+void MovieTest::TearDown() {
     form.reset();
     media::MovieControl::setClockForNewControls(nullptr);
 }
 
-media::MovieControl& MovieTest::control() const
-{
+media::MovieControl& MovieTest::control() const {
     auto* movie = qobject_cast<media::MovieControl*>(pane->control());
     EXPECT_NE(movie, nullptr);
     return *movie;
 }
 
-void MovieTest::advanceFrames(int frames, int fpsNum)
-{
+void MovieTest::advanceFrames(int frames, int fpsNum) {
     clock->advance(static_cast<double>(frames) / fpsNum);
 }
 
-bool MovieTest::positionReaches(std::int64_t frame, int timeoutMs)
-{
+bool MovieTest::positionReaches(std::int64_t frame, int timeoutMs) {
     return waitUntil([&] { return control().position() == frame; }, timeoutMs);
 }
 
-std::optional<std::int64_t> MovieTest::playToRest()
-{
+std::optional<std::int64_t> MovieTest::playToRest() {
     clock->advance(1e6);
     if (!waitUntil([&] { return control().engine().atEnd(); }, 10000))
         return std::nullopt;
     return control().position();
 }
 
-void MovieTest::showStage()
-{
+void MovieTest::showStage() {
     form->show();
-    ASSERT_TRUE(waitUntil([&] { return pane->isVisible() && form->windowHandle() &&
-                                       form->windowHandle()->isExposed(); }));
+    ASSERT_TRUE(waitUntil([&] {
+        return pane->isVisible() && form->windowHandle() && form->windowHandle()->isExposed();
+    }));
 }
 
-RegistryOverride::RegistryOverride(std::function<QWidget*(QWidget*)> factory)
-{
+RegistryOverride::RegistryOverride(std::function<QWidget*(QWidget*)> factory) {
     platform::clearControlRegistry();
     platform::registerControl(amovie::CLASS_ActiveMovie.toString(), std::move(factory));
 }
 
-RegistryOverride::~RegistryOverride()
-{
+RegistryOverride::~RegistryOverride() {
     // Clearing first sets our factory aside without touching the saved real ones.
     platform::clearControlRegistry();
     platform::restoreControlRegistry();

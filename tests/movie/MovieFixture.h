@@ -1,6 +1,6 @@
 #pragma once
 // What the movie pane's tests share: a stage holding the pane the way the window holds it
-// (a TActiveMovie made with a parent, then placed at 239x203), a hand-driven clock every
+// (a TActiveMovie made on a form, then placed at 239x203), a hand-driven clock every
 // new movie control plays by, and small clips written once per run into a scratch folder.
 
 #include "AMovie_OCX.h"

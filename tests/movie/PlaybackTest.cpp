@@ -26,8 +26,7 @@ constexpr int kFrames = 12;
 
 class MoviePlayback : public MovieTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         MovieTest::SetUp();
         clip = makeClip(QStringLiteral("twelve.avi"), smallClip(kFrames));
     }
@@ -36,8 +35,7 @@ protected:
     QString clip;
 };
 
-TEST_F(MoviePlayback, FileName_opensAtFirstFramePaused)
-{
+TEST_F(MoviePlayback, FileName_opensAtFirstFramePaused) {
     pane->setFileName(clip);
     EXPECT_EQ(control().position(), 0);
     EXPECT_FALSE(control().isPlaying());
@@ -47,8 +45,7 @@ TEST_F(MoviePlayback, FileName_opensAtFirstFramePaused)
     EXPECT_EQ(bar().playButton()->glyph(), Glyph::Play);
 }
 
-TEST_F(MoviePlayback, Run_playsOnceAndRestsAtFrameCount_thenRestartsFromZero)
-{
+TEST_F(MoviePlayback, Run_playsOnceAndRestsAtFrameCount_thenRestartsFromZero) {
     pane->setFileName(clip);
     pane->Run();
     EXPECT_TRUE(control().isPlaying());
@@ -70,8 +67,7 @@ TEST_F(MoviePlayback, Run_playsOnceAndRestsAtFrameCount_thenRestartsFromZero)
     EXPECT_TRUE(positionReaches(3));
 }
 
-TEST_F(MoviePlayback, Stop_returnsToFirstFramePaused)
-{
+TEST_F(MoviePlayback, Stop_returnsToFirstFramePaused) {
     pane->setFileName(clip);
     pane->Run();
     advanceFrames(6);
@@ -89,8 +85,7 @@ TEST_F(MoviePlayback, Stop_returnsToFirstFramePaused)
     EXPECT_TRUE(positionReaches(2));
 }
 
-TEST_F(MoviePlayback, Pause_holdsPosition_andRunGoesOnFromThere)
-{
+TEST_F(MoviePlayback, Pause_holdsPosition_andRunGoesOnFromThere) {
     pane->setFileName(clip);
     pane->Run();
     advanceFrames(4);
@@ -106,8 +101,7 @@ TEST_F(MoviePlayback, Pause_holdsPosition_andRunGoesOnFromThere)
     EXPECT_TRUE(positionReaches(7));
 }
 
-TEST_F(MoviePlayback, BarButtons_toggleAndStop)
-{
+TEST_F(MoviePlayback, BarButtons_toggleAndStop) {
     pane->setFileName(clip);
     showStage();
     QTest::mouseClick(bar().playButton(), Qt::LeftButton);
@@ -128,8 +122,7 @@ TEST_F(MoviePlayback, BarButtons_toggleAndStop)
     EXPECT_FALSE(control().isPlaying());
 }
 
-TEST_F(MoviePlayback, Bar_followsPositionAndTime)
-{
+TEST_F(MoviePlayback, Bar_followsPositionAndTime) {
     // 45 frames at 15 fps: three seconds of a six-second clip.
     pane->setFileName(makeClip(QStringLiteral("ninety.avi"), smallClip(90)));
     pane->Run();
@@ -144,8 +137,7 @@ TEST_F(MoviePlayback, Bar_followsPositionAndTime)
     EXPECT_TRUE(waitUntil([&] { return bar().timeLabel()->text() == "0:06 / 0:06"; }));
 }
 
-TEST_F(MoviePlayback, WideFileName_withHangul_plays)
-{
+TEST_F(MoviePlayback, WideFileName_withHangul_plays) {
     const QString korean = makeClip(QStringLiteral("한글 영상.avi"), smallClip(kFrames));
     pane->setFileName(korean);
     EXPECT_EQ(control().message(), QString());
@@ -153,8 +145,7 @@ TEST_F(MoviePlayback, WideFileName_withHangul_plays)
     EXPECT_EQ(playToRest(), kFrames);
 }
 
-TEST_F(MoviePlayback, PaneAndPanelPlayOneFileAtOnce)
-{
+TEST_F(MoviePlayback, PaneAndPanelPlayOneFileAtOnce) {
     auto* panel = new TPanel(form.get());
     panel->setObjectName(QStringLiteral("ShowPanel"));
     panel->setGeometry(0, 0, 100, 80);
@@ -187,12 +178,13 @@ struct Unplayable {
     const char* message;
 };
 
-void PrintTo(const Unplayable& u, std::ostream* os) { *os << u.name; }
+void PrintTo(const Unplayable& u, std::ostream* os) {
+    *os << u.name;
+}
 
 class UnplayableFile : public MovieTest, public ::testing::WithParamInterface<Unplayable> {};
 
-TEST_P(UnplayableFile, ShowsMessage_leavesBarDisabled_neverThrows)
-{
+TEST_P(UnplayableFile, ShowsMessage_leavesBarDisabled_neverThrows) {
     const QString path = GetParam().make();
     EXPECT_NO_THROW(pane->setFileName(path));
     EXPECT_NO_THROW(pane->Run());
@@ -208,6 +200,14 @@ TEST_P(UnplayableFile, ShowsMessage_leavesBarDisabled_neverThrows)
     EXPECT_EQ(label->text(), expected);
     EXPECT_TRUE(label->wordWrap());
     EXPECT_TRUE(control().display()->rect().contains(label->geometry()));
+    EXPECT_GE(label->width(), control().display()->width() / 2);
+    // The text is drawn: light pixels on the display's black face.
+    const QImage drawn = control().display()->grab().toImage();
+    int lit = 0;
+    for (int y = 1; y < drawn.height() - 1; ++y)
+        for (int x = 1; x < drawn.width() - 1; ++x)
+            lit += qGray(drawn.pixel(x, y)) > 96;
+    EXPECT_GE(lit, 40) << "message pixels drawn";
 
     const media::MovieControlBar& bar = *control().controlBar();
     EXPECT_FALSE(bar.playButton()->isEnabled());
@@ -241,8 +241,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "Cannot play notes.avi: not a video file"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(MoviePlayback, Run_triesTheFileAgain_whenItHasAppearedSince)
-{
+TEST_F(MoviePlayback, Run_triesTheFileAgain_whenItHasAppearedSince) {
     const QString later = scratchPath(QStringLiteral("later.avi"));
     pane->setFileName(later);
     ASSERT_EQ(control().message(), QStringLiteral("Cannot play later.avi: no such file"));
@@ -254,8 +253,7 @@ TEST_F(MoviePlayback, Run_triesTheFileAgain_whenItHasAppearedSince)
     EXPECT_EQ(playToRest(), kFrames);
 }
 
-TEST_F(MoviePlayback, EmptyFileName_closesTheClip)
-{
+TEST_F(MoviePlayback, EmptyFileName_closesTheClip) {
     pane->setFileName(clip);
     ASSERT_EQ(control().position(), 0);
     pane->setFileName(QString());
