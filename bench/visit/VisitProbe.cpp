@@ -1,0 +1,137 @@
+// Vestora run as main() runs it, driven through a scripted visit by clicks at the click
+// areas, with the moments that matter timed where they happen:
+//   click -> the clip's first frame painted in the panel,
+//   clip at rest (its last frame's time has passed) -> the selection picture painted,
+//   Close -> (the launcher times the process's end).
+// Prints "name: value unit" lines; the launcher (bench/visit/run) takes medians.
+
+#include "Main.h"
+#include "MediaPlayer.h"
+#include "Program.h"
+#include "engine/Playback.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+
+#include <cstdio>
+#include <ctime>
+#include <functional>
+#include <vector>
+
+namespace {
+
+class VisitDriver : public QObject {
+public:
+    explicit VisitDriver(TForm1* form)
+        : QObject(form)
+        , form(form)
+    {
+        clock.start();
+        form->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == form && event->type() == QEvent::UpdateRequest && !started) {
+            started = true;
+            QTimer::singleShot(500, this, [this] { nextStep(); });
+        }
+        if (event->type() == QEvent::Paint) {
+            if (awaitingFirstFrame && watched == surface) {
+                awaitingFirstFrame = false;
+                std::printf("click_to_first_frame_ms: %.2f\n", msSince(clickAt));
+                QTimer::singleShot(0, this, [this] { awaitEnd(); });
+            } else if (awaitingSelection && watched == selection) {
+                awaitingSelection = false;
+                std::printf("rest_to_selection_painted_ms: %.2f\n", msSince(restAt));
+                QTimer::singleShot(300, this, [this] { nextStep(); });
+            }
+        }
+        return false;
+    }
+
+private:
+    double msSince(qint64 ns) const { return (clock.nsecsElapsed() - ns) / 1e6; }
+
+    QWidget* child(const char* name) const { return form->findChild<QWidget*>(name); }
+
+    void clickOn(const char* name)
+    {
+        QWidget* w = child(name);
+        const QPoint at = w->mapTo(form, w->rect().center());
+        QTest::mouseClick(form->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+    }
+
+    // Clicks a click area that starts a clip; the selection of `language` comes back.
+    void playFrom(const char* spot, const char* selectionName)
+    {
+        selection = child(selectionName);
+        auto* player = form->findChild<TMediaPlayer*>("MediaPlayer1");
+        awaitingFirstFrame = true;
+        clickAt = clock.nsecsElapsed();
+        clickOn(spot);
+        surface = player->engine().surface();
+        if (surface)
+            surface->installEventFilter(this);
+        selection->installEventFilter(this);
+        if (!watchingRest) { // the player keeps one engine from open to open
+            watchingRest = true;
+            connect(&player->engine(), &media::engine::Playback::finished, this,
+                    [this] { restAt = clock.nsecsElapsed(); });
+        }
+    }
+
+    void awaitEnd() { awaitingSelection = true; }
+
+    void nextStep()
+    {
+        if (step < script.size()) {
+            script[step++]();
+            return;
+        }
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME, &now);
+        std::printf("close_clicked_ns: %lld\n", now.tv_sec * 1000000000LL + now.tv_nsec);
+        std::fflush(stdout);
+        clickOn("close");
+    }
+
+    TForm1* form;
+    QElapsedTimer clock;
+    bool started = false;
+    bool awaitingFirstFrame = false;
+    bool awaitingSelection = false;
+    bool watchingRest = false;
+    qint64 clickAt = 0;
+    qint64 restAt = 0;
+    QWidget* surface = nullptr;
+    QWidget* selection = nullptr;
+    size_t step = 0;
+    std::vector<std::function<void()>> script{
+        [this] { playFrom("b_korean", "SelectImage"); },
+        [this] { playFrom("womanImage", "SelectImage"); },
+        [this] { playFrom("childbabyImage1", "SelectImage"); },
+        [this] {
+            clickOn("back");
+            clickOn("back");
+            QTimer::singleShot(300, this, [this] { nextStep(); });
+        },
+        [this] { playFrom("b_english", "SelectImage_eng"); },
+        [this] { playFrom("manImage_eng", "SelectImage_eng"); },
+        [this] { playFrom("childbabyImage_eng", "SelectImage_eng"); },
+    };
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    TForm1::constructionProbe = [](TForm1* form) { new VisitDriver(form); };
+    return runProgram(argc, argv);
+}
