@@ -140,18 +140,18 @@ void TForm1::closeClick(QObject*)
 
 void TForm1::b_koreanClick(QObject*)
 {
-    koreanMode = true;
-    playState = 1;
-    setStartGroupVisible(false);
-    setPlaybackVisible(true);
-    setBackEnabled(true);
-    startClip(media::Clip::Introduction);
+    chooseLanguage(true);
 }
 
 void TForm1::b_englishClick(QObject*)
 {
-    koreanMode = false;
-    playState = 2;
+    chooseLanguage(false);
+}
+
+void TForm1::chooseLanguage(bool korean)
+{
+    koreanMode = korean;
+    playState = korean ? 1 : 2;
     setStartGroupVisible(false);
     setPlaybackVisible(true);
     setBackEnabled(true);

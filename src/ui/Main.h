@@ -58,6 +58,7 @@ private:
     };
     std::optional<AwaitedClip> awaitedClip() const; // none while playState is 0 or unknown
     media::Language currentLanguage() const;
+    void chooseLanguage(bool korean);
     void startCategory(int state, media::Clip clip);
     void startClip(media::Clip clip); // file name, open, play; an open failure throws
 

@@ -59,6 +59,19 @@ const ElementRow kElements[] = {
     {"Timer1", "TTimer", {}, false},
 };
 
+// The elements the layout places from the anchor, with their offsets.
+const struct {
+    const char* name;
+    geometry::Spot spot;
+} kSpots[] = {{"b_korean", geometry::kKoreanButton}, {"b_english", geometry::kEnglishButton},
+              {"title", geometry::kTitle},           {"manImage", geometry::kMan},
+              {"womanImage", geometry::kWoman},      {"childbabyImage", geometry::kChild},
+              {"childbabyImage1", geometry::kBaby},  {"title_eng", geometry::kTitleEng},
+              {"manImage_eng", geometry::kManEng},   {"womanImage_eng", geometry::kWomanEng},
+              {"childbabyImage_eng", geometry::kChildEng},
+              {"childbabyImage1_eng", geometry::kBabyEng},
+              {"back", geometry::kBack},             {"close", geometry::kClose}};
+
 TEST_F(FormTest, holdsEveryElementInCreationOrderWithItsKindBoundsAndPointer)
 {
     QStringList order;
@@ -121,21 +134,10 @@ TEST_F(FormTest, carriesItsCaptionFontsPicturesAndTimer)
 // stored design positions minus the anchor's, or the hot spots drift off the artwork.
 TEST_F(FormTest, layoutOffsetsAreTheStoredDesignPositionsLessTheAnchors)
 {
-    const struct {
-        const char* name;
-        geometry::Spot spot;
-    } spots[] = {{"b_korean", geometry::kKoreanButton}, {"b_english", geometry::kEnglishButton},
-                 {"title", geometry::kTitle},           {"manImage", geometry::kMan},
-                 {"womanImage", geometry::kWoman},      {"childbabyImage", geometry::kChild},
-                 {"childbabyImage1", geometry::kBaby},  {"title_eng", geometry::kTitleEng},
-                 {"manImage_eng", geometry::kManEng},   {"womanImage_eng", geometry::kWomanEng},
-                 {"childbabyImage_eng", geometry::kChildEng},
-                 {"childbabyImage1_eng", geometry::kBabyEng},
-                 {"back", geometry::kBack},             {"close", geometry::kClose}};
     const QPoint anchor = element("control")->pos();
     EXPECT_EQ(anchor, geometry::kAnchorDesignPos);
     EXPECT_EQ(element("control")->size(), geometry::kAnchorSize);
-    for (const auto& s : spots) {
+    for (const auto& s : kSpots) {
         const QWidget* w = element(s.name);
         EXPECT_EQ(w->pos() - anchor, s.spot.offset()) << s.name;
         EXPECT_EQ(w->size(), QSize(s.spot.width, s.spot.height)) << s.name;
@@ -230,18 +232,7 @@ TEST_P(FormLayout, centresThePicturesAndFollowsTheAnchor)
     EXPECT_EQ(element("ShowPanel")->pos(), c.control); // same size as the anchor
 
     const QPoint anchor = element("control")->pos();
-    const struct {
-        const char* name;
-        geometry::Spot spot;
-    } spots[] = {{"b_korean", geometry::kKoreanButton}, {"b_english", geometry::kEnglishButton},
-                 {"title", geometry::kTitle},           {"manImage", geometry::kMan},
-                 {"womanImage", geometry::kWoman},      {"childbabyImage", geometry::kChild},
-                 {"childbabyImage1", geometry::kBaby},  {"title_eng", geometry::kTitleEng},
-                 {"manImage_eng", geometry::kManEng},   {"womanImage_eng", geometry::kWomanEng},
-                 {"childbabyImage_eng", geometry::kChildEng},
-                 {"childbabyImage1_eng", geometry::kBabyEng},
-                 {"back", geometry::kBack},             {"close", geometry::kClose}};
-    for (const auto& s : spots)
+    for (const auto& s : kSpots)
         EXPECT_EQ(element(s.name)->pos(), anchor + s.spot.offset()) << s.name;
 
     // Nothing moves the side pane or the player, and no size but the backdrop's changes.
