@@ -243,6 +243,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(MoviePlayback, Run_triesTheFileAgain_whenItHasAppearedSince) {
     const QString later = scratchPath(QStringLiteral("later.avi"));
+    QFile::remove(later); // left by an earlier repeat of this test
     pane->setFileName(later);
     ASSERT_EQ(control().message(), QStringLiteral("Cannot play later.avi: no such file"));
 
