@@ -20,10 +20,13 @@ click "$SPOT_ENGLISH"
 expect_screen english 30
 click "$SPOT_MAN_ENG"
 wait_window "vestora" 10
-BOX_WID=$WID
-xdotool key --window "$BOX_WID" Return
-poll 5 sh -c "! xdotool search --onlyvisible --name '^vestora\$' >/dev/null" ||
-    fail "the error box did not close"
+# OK, as a person presses it: the box has the focus and Return presses its one button.
+box_closed() { ! xdotool search --onlyvisible --name '^vestora$' >/dev/null 2>&1; }
+press_ok() {
+    xdotool key Return 2>/dev/null || true
+    poll 1 box_closed
+}
+poll 10 press_ok || fail "the error box did not close"
 WID=$MAIN_WID
 expect_screen playback 5
 click "$SPOT_BACK"
