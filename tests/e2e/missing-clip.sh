@@ -23,7 +23,9 @@ wait_window "vestora" 10
 # OK, as a person presses it: the box has the focus and Return presses its one button.
 box_closed() { ! xdotool search --onlyvisible --name '^vestora$' >/dev/null 2>&1; }
 press_ok() {
-    xdotool key Return 2>/dev/null || true
+    local box
+    box=$(xdotool search --onlyvisible --name '^vestora$' 2>/dev/null | tail -n1) || return 0
+    xdotool windowactivate --sync "$box" key Return >/dev/null 2>&1 || true
     poll 1 box_closed
 }
 poll 10 press_ok || fail "the error box did not close"
