@@ -53,15 +53,15 @@ TEST_P(ClipWriterTable, WrittenClip_hasExactlyTheRequestedFrames) {
     const auto [codec, rate, audio] = GetParam();
     ASSERT_TRUE(dir.isValid());
     const std::string path = dir.filePath("clip.avi").toStdString();
-    ClipSpec spec;
-    spec.width = 64;
-    spec.height = 48;
-    spec.fpsNum = rate.num;
-    spec.fpsDen = rate.den;
-    spec.frames = rate.frames;
-    spec.codec = codec;
-    spec.audio = audio;
-    clipwriter::writeClip(path, spec);
+    ClipSpec settings;
+    settings.width = 64;
+    settings.height = 48;
+    settings.fpsNum = rate.num;
+    settings.fpsDen = rate.den;
+    settings.frames = rate.frames;
+    settings.codec = codec;
+    settings.audio = audio;
+    clipwriter::writeClip(path, settings);
 
     const ClipFacts facts = probeClip(path, true, true);
     EXPECT_EQ(facts.container, "avi");
@@ -112,13 +112,13 @@ TEST_P(StillPicture, UnchangingFrames_areStillEachWrittenAndDecoded) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const std::string path = dir.filePath("still.avi").toStdString();
-    ClipSpec spec;
-    spec.width = 64;
-    spec.height = 48;
-    spec.frames = 25;
-    spec.codec = GetParam();
-    spec.draw = [](QImage&, int) {};
-    clipwriter::writeClip(path, spec);
+    ClipSpec settings;
+    settings.width = 64;
+    settings.height = 48;
+    settings.frames = 25;
+    settings.codec = GetParam();
+    settings.draw = [](QImage&, int) {};
+    clipwriter::writeClip(path, settings);
 
     const ClipFacts facts = probeClip(path, true);
     EXPECT_EQ(facts.headerFrames, 25);
@@ -139,12 +139,12 @@ TEST(ClipWriter, RawRowsNotAMultipleOfFourBytes_stillDecodeToTheirPictures) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const std::string path = dir.filePath("raw.avi").toStdString();
-    ClipSpec spec;
-    spec.width = 50;
-    spec.height = 30;
-    spec.frames = 9;
-    spec.codec = VideoCodec::RawBgr24;
-    clipwriter::writeClip(path, spec);
+    ClipSpec settings;
+    settings.width = 50;
+    settings.height = 30;
+    settings.frames = 9;
+    settings.codec = VideoCodec::RawBgr24;
+    clipwriter::writeClip(path, settings);
 
     const ClipFacts facts = probeClip(path, true, true);
     EXPECT_EQ(facts.headerFrames, 9);
@@ -156,13 +156,13 @@ TEST(ClipWriter, FfprobeCountsTheSameFrames_inHeaderAndByDecoding) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const std::string path = dir.filePath("probe.avi").toStdString();
-    ClipSpec spec;
-    spec.width = 160;
-    spec.height = 120;
-    spec.fpsNum = 30000;
-    spec.fpsDen = 1001;
-    spec.frames = 37;
-    clipwriter::writeClip(path, spec);
+    ClipSpec settings;
+    settings.width = 160;
+    settings.height = 120;
+    settings.fpsNum = 30000;
+    settings.fpsDen = 1001;
+    settings.frames = 37;
+    clipwriter::writeClip(path, settings);
 
     QProcess ffprobe;
     ffprobe.start("ffprobe", {"-v", "error", "-count_frames", "-select_streams", "v:0",
@@ -177,21 +177,21 @@ TEST(ClipWriter, FfprobeCountsTheSameFrames_inHeaderAndByDecoding) {
 TEST(ClipWriter, Drawing_getsABlackCanvasOfTheClipSize_andProgressCountsEveryFrame) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    ClipSpec spec;
-    spec.width = 96;
-    spec.height = 64;
-    spec.frames = 12;
+    ClipSpec settings;
+    settings.width = 96;
+    settings.height = 64;
+    settings.frames = 12;
     std::vector<int> drawn;
     std::vector<int> progress;
     bool canvasesBlank = true;
-    spec.draw = [&](QImage& frame, int index) {
+    settings.draw = [&](QImage& frame, int index) {
         canvasesBlank = canvasesBlank && frame.size() == QSize(96, 64) &&
                         frame.pixel(0, 0) == qRgb(0, 0, 0) && frame.pixel(95, 63) == qRgb(0, 0, 0);
         frame.fill(Qt::white); // the next frame must still start black
         drawn.push_back(index);
     };
-    spec.progress = [&](int written) { progress.push_back(written); };
-    clipwriter::writeClip(dir.filePath("c.avi").toStdString(), spec);
+    settings.progress = [&](int written) { progress.push_back(written); };
+    clipwriter::writeClip(dir.filePath("c.avi").toStdString(), settings);
 
     EXPECT_TRUE(canvasesBlank);
     EXPECT_EQ(drawn, sequence(12));
@@ -204,22 +204,22 @@ TEST(ClipWriter, Drawing_getsABlackCanvasOfTheClipSize_andProgressCountsEveryFra
 TEST(ClipWriter, Sound_isAskedForOneUnbrokenRun_asLongAsThePicture) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    ClipSpec spec;
-    spec.width = 64;
-    spec.height = 48;
-    spec.fpsNum = 30000;
-    spec.fpsDen = 1001;
-    spec.frames = 29;
+    ClipSpec settings;
+    settings.width = 64;
+    settings.height = 48;
+    settings.fpsNum = 30000;
+    settings.fpsDen = 1001;
+    settings.frames = 29;
     long long next = 0;
     bool continuous = true;
-    spec.sound = [&](std::int16_t* samples, int count, long long first) {
+    settings.sound = [&](std::int16_t* samples, int count, long long first) {
         continuous = continuous && first == next && count > 0;
         next = first + count;
         for (int i = 0; i < count; ++i)
             samples[i] = std::int16_t((first + i) % 1000);
     };
     const std::string path = dir.filePath("s.avi").toStdString();
-    clipwriter::writeClip(path, spec);
+    clipwriter::writeClip(path, settings);
 
     EXPECT_TRUE(continuous);
     // 29 frames at 29.97 fps last 0.967633 s: 21336.3 samples, rounded.
@@ -228,11 +228,11 @@ TEST(ClipWriter, Sound_isAskedForOneUnbrokenRun_asLongAsThePicture) {
 }
 
 TEST(ClipWriter, MissingFolder_failsWithAMessageNamingTheFile) {
-    ClipSpec spec;
-    spec.width = 64;
-    spec.height = 48;
+    ClipSpec settings;
+    settings.width = 64;
+    settings.height = 48;
     try {
-        clipwriter::writeClip("/nonexistent-vestora-folder/x.avi", spec);
+        clipwriter::writeClip("/nonexistent-vestora-folder/x.avi", settings);
         FAIL() << "writing into a missing folder must fail";
     } catch (const std::runtime_error& error) {
         EXPECT_EQ(
@@ -247,16 +247,16 @@ TEST(ClipWriter, MissingFolder_failsWithAMessageNamingTheFile) {
 TEST(ClipWriter, FailureWhileDrawing_leavesNoFileBehind) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    ClipSpec spec;
-    spec.width = 64;
-    spec.height = 48;
-    spec.frames = 20;
-    spec.draw = [](QImage&, int index) {
+    ClipSpec settings;
+    settings.width = 64;
+    settings.height = 48;
+    settings.frames = 20;
+    settings.draw = [](QImage&, int index) {
         if (index == 7)
             throw std::runtime_error("drawing failed");
     };
     const std::string path = dir.filePath("broken.avi").toStdString();
-    EXPECT_THROW(clipwriter::writeClip(path, spec), std::runtime_error);
+    EXPECT_THROW(clipwriter::writeClip(path, settings), std::runtime_error);
     EXPECT_FALSE(std::filesystem::exists(path));
     EXPECT_TRUE(std::filesystem::is_empty(dir.path().toStdString()));
 }
@@ -277,15 +277,15 @@ TEST_P(ClipWriterRejects, SpecItCannotKeep_isRefusedInPlainWords) {
     const BadSpec bad = GetParam();
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    ClipSpec spec;
-    spec.codec = bad.codec;
-    spec.width = bad.width;
-    spec.height = bad.height;
-    spec.frames = bad.frames;
-    spec.fpsNum = bad.fpsNum;
+    ClipSpec settings;
+    settings.codec = bad.codec;
+    settings.width = bad.width;
+    settings.height = bad.height;
+    settings.frames = bad.frames;
+    settings.fpsNum = bad.fpsNum;
     const std::string path = dir.filePath("bad.avi").toStdString();
     try {
-        clipwriter::writeClip(path, spec);
+        clipwriter::writeClip(path, settings);
         FAIL() << "expected a refusal";
     } catch (const std::runtime_error& error) {
         EXPECT_NE(std::string(error.what()).find(bad.reason), std::string::npos) << error.what();

@@ -21,13 +21,13 @@ struct SoundCase {
 };
 
 std::string writtenClip() {
-    clipwriter::ClipSpec spec;
-    spec.width = 160;
-    spec.height = 120;
-    spec.fpsNum = 20;
-    spec.frames = 40;
-    spec.audio = true;
-    return makeClip("device-clock.avi", spec);
+    clipwriter::ClipSpec settings;
+    settings.width = 160;
+    settings.height = 120;
+    settings.fpsNum = 20;
+    settings.frames = 40;
+    settings.audio = true;
+    return makeClip("device-clock.avi", settings);
 }
 
 const SoundCase kSoundCases[] = {

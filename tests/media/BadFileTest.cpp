@@ -53,13 +53,13 @@ void expectReadableOrAtRest(const Outcome& outcome, const std::string& path) {
 }
 
 std::string source(VideoCodec codec) {
-    clipwriter::ClipSpec spec;
-    spec.width = 96;
-    spec.height = 64;
-    spec.frames = kFrames;
-    spec.codec = codec;
-    spec.audio = true;
-    return makeClip(std::string("bad-source-") + clipwriter::codecName(codec) + ".avi", spec);
+    clipwriter::ClipSpec settings;
+    settings.width = 96;
+    settings.height = 64;
+    settings.frames = kFrames;
+    settings.codec = codec;
+    settings.audio = true;
+    return makeClip(std::string("bad-source-") + clipwriter::codecName(codec) + ".avi", settings);
 }
 
 class BadFiles : public ::testing::TestWithParam<VideoCodec> {

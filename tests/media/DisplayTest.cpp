@@ -16,15 +16,15 @@ namespace {
 QColor kFrameColour(200, 40, 40);
 
 std::string colourClip(int width, int height) {
-    clipwriter::ClipSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.frames = 3;
-    spec.codec = clipwriter::VideoCodec::Mjpeg;
-    spec.audio = false;
-    spec.draw = [](QImage& frame, int) { frame.fill(kFrameColour); };
+    clipwriter::ClipSpec settings;
+    settings.width = width;
+    settings.height = height;
+    settings.frames = 3;
+    settings.codec = clipwriter::VideoCodec::Mjpeg;
+    settings.audio = false;
+    settings.draw = [](QImage& frame, int) { frame.fill(kFrameColour); };
     return makeClip("colour-" + std::to_string(width) + "x" + std::to_string(height) + ".avi",
-                    spec);
+                    settings);
 }
 
 bool near(QColor a, QColor b, int tolerance = 24) {
@@ -96,12 +96,12 @@ INSTANTIATE_TEST_SUITE_P(Sizes, Layouts, ::testing::ValuesIn(kLayouts),
 TEST(Display, Resize_refitsThePicture_andLaterPicturesComeAtTheNewSize) {
     Stage stage({322, 242});
     stage.form.show();
-    clipwriter::ClipSpec spec;
-    spec.width = 160;
-    spec.height = 120;
-    spec.frames = 40;
-    spec.audio = false;
-    stage.player->setFileName(makeClip("resize.avi", spec));
+    clipwriter::ClipSpec settings;
+    settings.width = 160;
+    settings.height = 120;
+    settings.frames = 40;
+    settings.audio = false;
+    stage.player->setFileName(makeClip("resize.avi", settings));
     stage.player->Open();
     QWidget* surface = stage.player->engine().surface();
     EXPECT_EQ(surface->geometry(), QRect(81, 61, 160, 120));

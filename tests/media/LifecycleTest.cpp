@@ -14,13 +14,13 @@ namespace {
 
 std::string clip(const std::string& name, int frames, clipwriter::VideoCodec codec, int width = 96,
                  int height = 64) {
-    clipwriter::ClipSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.frames = frames;
-    spec.codec = codec;
-    spec.audio = true;
-    return makeClip(name, spec);
+    clipwriter::ClipSpec settings;
+    settings.width = width;
+    settings.height = height;
+    settings.frames = frames;
+    settings.codec = codec;
+    settings.audio = true;
+    return makeClip(name, settings);
 }
 
 std::string shortClip() {

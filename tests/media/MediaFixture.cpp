@@ -42,12 +42,12 @@ const std::string& scratchDir() {
     return path;
 }
 
-std::string makeClip(const std::string& name, const clipwriter::ClipSpec& spec) {
+std::string makeClip(const std::string& name, const clipwriter::ClipSpec& settings) {
     static std::map<std::string, std::string> made;
     if (auto it = made.find(name); it != made.end())
         return it->second;
     const std::string path = scratchDir() + "/" + name;
-    clipwriter::writeClip(path, spec);
+    clipwriter::writeClip(path, settings);
     made.emplace(name, path);
     return path;
 }

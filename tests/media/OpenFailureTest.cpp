@@ -21,12 +21,12 @@ using namespace mediatest;
 namespace {
 
 std::string smallClip() {
-    clipwriter::ClipSpec spec;
-    spec.width = 64;
-    spec.height = 48;
-    spec.frames = 10;
-    spec.codec = clipwriter::VideoCodec::Mjpeg;
-    return makeClip("small-mjpeg.avi", spec);
+    clipwriter::ClipSpec settings;
+    settings.width = 64;
+    settings.height = 48;
+    settings.frames = 10;
+    settings.codec = clipwriter::VideoCodec::Mjpeg;
+    return makeClip("small-mjpeg.avi", settings);
 }
 
 std::string patched(const std::string& name, const std::function<void(QByteArray&)>& edit) {

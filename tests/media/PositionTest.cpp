@@ -38,15 +38,15 @@ const PositionCase kCases[] = {
 };
 
 std::string clipFor(const PositionCase& c) {
-    clipwriter::ClipSpec spec;
-    spec.width = 160;
-    spec.height = 120;
-    spec.fpsNum = c.fpsNum;
-    spec.fpsDen = c.fpsDen;
-    spec.frames = c.frames;
-    spec.codec = c.codec;
-    spec.audio = c.audio;
-    return makeClip(std::string(c.name) + ".avi", spec);
+    clipwriter::ClipSpec settings;
+    settings.width = 160;
+    settings.height = 120;
+    settings.fpsNum = c.fpsNum;
+    settings.fpsDen = c.fpsDen;
+    settings.frames = c.frames;
+    settings.codec = c.codec;
+    settings.audio = c.audio;
+    return makeClip(std::string(c.name) + ".avi", settings);
 }
 
 // Steps the clock through every frame of the open clip and checks the position and the
@@ -102,13 +102,13 @@ INSTANTIATE_TEST_SUITE_P(Clips, Positions, ::testing::ValuesIn(kCases),
 // Empty chunks ("repeat the previous frame") count as frames: the picture before them
 // stays up while the position moves on; at the very end they still add to the count.
 TEST(EmptyChunks, Position_countsEmptyChunks_asFramesShowingThePreviousPicture) {
-    clipwriter::ClipSpec spec;
-    spec.width = 160;
-    spec.height = 120;
-    spec.frames = 12;
-    spec.codec = VideoCodec::RawBgr24; // every frame a key frame: any may be emptied
-    spec.audio = true;
-    QByteArray bytes = readFile(makeClip("empty-source.avi", spec));
+    clipwriter::ClipSpec settings;
+    settings.width = 160;
+    settings.height = 120;
+    settings.frames = 12;
+    settings.codec = VideoCodec::RawBgr24; // every frame a key frame: any may be emptied
+    settings.audio = true;
+    QByteArray bytes = readFile(makeClip("empty-source.avi", settings));
     riff::emptyVideoFrames(bytes, {3, 4, 8, 10, 11});
     Stage stage;
     stage.player->setFileName(writeFile("empty-chunks.avi", bytes));
@@ -119,13 +119,13 @@ TEST(EmptyChunks, Position_countsEmptyChunks_asFramesShowingThePreviousPicture) 
 // A clip whose frames are all due at once (the clock jumps past its end) still rests at
 // its frame count, and says so once.
 TEST(Rest, Position_restsAtFrameCount_whenTheClockJumpsPastTheEnd) {
-    clipwriter::ClipSpec spec;
-    spec.width = 64;
-    spec.height = 48;
-    spec.frames = 300;
-    spec.audio = true;
+    clipwriter::ClipSpec settings;
+    settings.width = 64;
+    settings.height = 48;
+    settings.frames = 300;
+    settings.audio = true;
     Stage stage;
-    stage.player->setFileName(makeClip("jump.avi", spec));
+    stage.player->setFileName(makeClip("jump.avi", settings));
     stage.player->Open();
     int finished = 0;
     QObject::connect(&stage.player->engine(), &media::engine::Playback::finished,

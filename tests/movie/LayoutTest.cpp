@@ -28,10 +28,10 @@ QRect displayFace(const media::MovieDisplay& display) {
 TEST_F(MovieTest, Control_fillsPane_displayAboveBar_partsVisibleInside) {
     // 320x240 does not fit the picture area: it is scaled down, its aspect kept.
     pane->setFileName(makeClip(QStringLiteral("wide.avi"), [] {
-        auto spec = smallClip(6);
-        spec.width = 320;
-        spec.height = 240;
-        return spec;
+        auto settings = smallClip(6);
+        settings.width = 320;
+        settings.height = 240;
+        return settings;
     }()));
     // Opened before the element was ever shown, as the window does it: the parts already
     // have their places and the picture is already sized to the display.

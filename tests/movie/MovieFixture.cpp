@@ -18,24 +18,24 @@ QString scratchPath(const QString& name) {
     return dir.path() + QLatin1Char('/') + name;
 }
 
-QString makeClip(const QString& name, const clipwriter::ClipSpec& spec) {
+QString makeClip(const QString& name, const clipwriter::ClipSpec& settings) {
     static std::map<QString, QString> made;
     if (auto it = made.find(name); it != made.end())
         return it->second;
     const QString path = scratchPath(name);
-    clipwriter::writeClip(QFile::encodeName(path).toStdString(), spec);
+    clipwriter::writeClip(QFile::encodeName(path).toStdString(), settings);
     made.emplace(name, path);
     return path;
 }
 
 clipwriter::ClipSpec smallClip(int frames, int fpsNum) {
-    clipwriter::ClipSpec spec;
-    spec.width = 64;
-    spec.height = 48;
-    spec.fpsNum = fpsNum;
-    spec.frames = frames;
-    spec.audio = false;
-    return spec;
+    clipwriter::ClipSpec settings;
+    settings.width = 64;
+    settings.height = 48;
+    settings.fpsNum = fpsNum;
+    settings.frames = frames;
+    settings.audio = false;
+    return settings;
 }
 
 void MovieTest::SetUp() {

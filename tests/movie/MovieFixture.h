@@ -20,7 +20,7 @@
 namespace movietest {
 
 // A clip written by the clip writer as `name` in the scratch folder, once per run.
-QString makeClip(const QString& name, const clipwriter::ClipSpec& spec);
+QString makeClip(const QString& name, const clipwriter::ClipSpec& settings);
 // A path in the scratch folder (nothing is made there).
 QString scratchPath(const QString& name);
 

@@ -75,38 +75,38 @@ std::string describe(int error) {
 // The whole write of one clip; every failure leaves through fail(), which names the file.
 class Writer {
 public:
-    Writer(std::string path, const ClipSpec& spec)
+    Writer(std::string path, const ClipSpec& settings)
         : path(std::move(path))
-        , spec(spec)
-        , choice(choiceFor(spec.codec)) {}
+        , settings(settings)
+        , choice(choiceFor(settings.codec)) {}
 
     void run(const std::string& partPath) {
         validate();
         openOutput(partPath);
         addVideo();
-        if (spec.audio)
+        if (settings.audio)
             addAudio();
         check(avio_open(&output->pb, partPath.c_str(), AVIO_FLAG_WRITE), "cannot create the file");
         check(avformat_write_header(output.get(), nullptr), "cannot write the file header");
         prepareFrames();
 
-        QImage canvas(spec.width, spec.height, QImage::Format_RGB32);
-        for (int index = 0; index < spec.frames; ++index) {
+        QImage canvas(settings.width, settings.height, QImage::Format_RGB32);
+        for (int index = 0; index < settings.frames; ++index) {
             canvas.fill(Qt::black);
-            if (spec.draw)
-                spec.draw(canvas, index);
+            if (settings.draw)
+                settings.draw(canvas, index);
             else
                 drawTestPattern(canvas, index);
             encode(canvas, index);
-            if (spec.audio)
+            if (settings.audio)
                 writeSound(index + 1);
-            if (spec.progress)
-                spec.progress(index + 1);
+            if (settings.progress)
+                settings.progress(index + 1);
         }
         flushEncoder();
-        if (videoPackets != spec.frames)
+        if (videoPackets != settings.frames)
             fail("the encoder gave " + std::to_string(videoPackets) + " frames instead of " +
-                 std::to_string(spec.frames));
+                 std::to_string(settings.frames));
         check(av_write_trailer(output.get()), "cannot finish the file");
         check(avio_closep(&output->pb), "cannot close the file");
     }
@@ -122,18 +122,18 @@ private:
     }
 
     void validate() const {
-        if (spec.frames < 1)
+        if (settings.frames < 1)
             fail("a clip needs at least one frame");
-        if (spec.width < 1 || spec.height < 1 || spec.width > 8192 || spec.height > 8192)
-            fail("the picture size " + std::to_string(spec.width) + "x" +
-                 std::to_string(spec.height) + " is out of range");
-        if (spec.width % choice.sizeMultiple != 0 || spec.height % choice.sizeMultiple != 0)
+        if (settings.width < 1 || settings.height < 1 || settings.width > 8192 || settings.height > 8192)
+            fail("the picture size " + std::to_string(settings.width) + "x" +
+                 std::to_string(settings.height) + " is out of range");
+        if (settings.width % choice.sizeMultiple != 0 || settings.height % choice.sizeMultiple != 0)
             fail(std::string(choice.name) + " needs a width and height that are multiples of " +
                  std::to_string(choice.sizeMultiple));
         // The MPEG-4 encoder keeps the frame duration in 16 bits.
-        if (spec.fpsNum < 1 || spec.fpsDen < 1 || spec.fpsNum > 65535 || spec.fpsDen > 65535)
-            fail("the frame rate " + std::to_string(spec.fpsNum) + "/" +
-                 std::to_string(spec.fpsDen) + " is out of range");
+        if (settings.fpsNum < 1 || settings.fpsDen < 1 || settings.fpsNum > 65535 || settings.fpsDen > 65535)
+            fail("the frame rate " + std::to_string(settings.fpsNum) + "/" +
+                 std::to_string(settings.fpsDen) + " is out of range");
     }
 
     void openOutput(const std::string& partPath) {
@@ -150,23 +150,23 @@ private:
         video.reset(avcodec_alloc_context3(encoder));
         if (!video)
             fail("out of memory");
-        video->width = spec.width;
-        video->height = spec.height;
+        video->width = settings.width;
+        video->height = settings.height;
         video->pix_fmt = choice.pixelFormat;
         // One tick per frame: frame i is stamped i, and the AVI header counts ticks.
-        video->time_base = AVRational{spec.fpsDen, spec.fpsNum};
-        video->framerate = AVRational{spec.fpsNum, spec.fpsDen};
+        video->time_base = AVRational{settings.fpsDen, settings.fpsNum};
+        video->framerate = AVRational{settings.fpsNum, settings.fpsDen};
         video->sample_aspect_ratio = AVRational{1, 1};
         // No reordering: each frame comes out as soon as it goes in, none is held back
         // or dropped, and the decode order is the display order.
         video->max_b_frames = 0;
-        const int framesPerSecond = spec.fpsNum / spec.fpsDen;
+        const int framesPerSecond = settings.fpsNum / settings.fpsDen;
         video->gop_size = std::clamp(framesPerSecond, 1, 300);
-        if (spec.codec == VideoCodec::Mpeg4 || spec.codec == VideoCodec::Mjpeg) {
+        if (settings.codec == VideoCodec::Mpeg4 || settings.codec == VideoCodec::Mjpeg) {
             video->flags |= AV_CODEC_FLAG_QSCALE;
             video->global_quality = FF_QP2LAMBDA * 3;
         }
-        if (spec.codec == VideoCodec::Mjpeg)
+        if (settings.codec == VideoCodec::Mjpeg)
             video->color_range = AVCOL_RANGE_JPEG;
         if (output->oformat->flags & AVFMT_GLOBALHEADER)
             video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
@@ -198,7 +198,7 @@ private:
         par->block_align = 2;
         par->bit_rate = kAudioSampleRate * 16;
         audioStream->time_base = AVRational{1, kAudioSampleRate};
-        totalSamples = audioSamplesFor(spec.frames, spec.fpsNum, spec.fpsDen);
+        totalSamples = audioSamplesFor(settings.frames, settings.fpsNum, settings.fpsDen);
     }
 
     void prepareFrames() {
@@ -207,18 +207,18 @@ private:
         if (!frame || !packet)
             fail("out of memory");
         frame->format = choice.pixelFormat;
-        frame->width = spec.width;
-        frame->height = spec.height;
+        frame->width = settings.width;
+        frame->height = settings.height;
         check(av_frame_get_buffer(frame.get(), 0), "cannot allocate a video frame");
         if (choice.qtFormat != QImage::Format_Invalid)
             return;
 
-        scaler.reset(sws_getContext(spec.width, spec.height, AV_PIX_FMT_RGB32, spec.width,
-                                    spec.height, choice.pixelFormat, SWS_BILINEAR, nullptr, nullptr,
+        scaler.reset(sws_getContext(settings.width, settings.height, AV_PIX_FMT_RGB32, settings.width,
+                                    settings.height, choice.pixelFormat, SWS_BILINEAR, nullptr, nullptr,
                                     nullptr));
         if (!scaler)
             fail(std::string("cannot convert pictures for ") + choice.name);
-        if (spec.codec == VideoCodec::Mjpeg) {
+        if (settings.codec == VideoCodec::Mjpeg) {
             // JPEG's YUV uses the full 0..255 range, unlike video's 16..235.
             const int* coefficients = sws_getCoefficients(SWS_CS_ITU601);
             sws_setColorspaceDetails(scaler.get(), coefficients, 1, coefficients, 1, 0, 1 << 16,
@@ -231,14 +231,14 @@ private:
         check(av_frame_make_writable(frame.get()), "cannot allocate a video frame");
         if (choice.qtFormat != QImage::Format_Invalid) {
             const QImage converted = canvas.convertToFormat(choice.qtFormat);
-            const auto rowBytes = size_t(spec.width) * size_t(converted.depth() / 8);
-            for (int y = 0; y < spec.height; ++y)
+            const auto rowBytes = size_t(settings.width) * size_t(converted.depth() / 8);
+            for (int y = 0; y < settings.height; ++y)
                 std::memcpy(frame->data[0] + std::ptrdiff_t(y) * frame->linesize[0],
                             converted.constScanLine(y), rowBytes);
         } else {
             const uint8_t* source[1] = {canvas.constBits()};
             const int sourceStride[1] = {int(canvas.bytesPerLine())};
-            sws_scale(scaler.get(), source, sourceStride, 0, spec.height, frame->data,
+            sws_scale(scaler.get(), source, sourceStride, 0, settings.height, frame->data,
                       frame->linesize);
         }
         frame->pts = index;
@@ -273,15 +273,15 @@ private:
     // Writes the sound that plays during the frames before `framesDone`, so sound and
     // picture stay interleaved in the file.
     void writeSound(int framesDone) {
-        const long long until = framesDone == spec.frames
+        const long long until = framesDone == settings.frames
                                     ? totalSamples
-                                    : audioSamplesFor(framesDone, spec.fpsNum, spec.fpsDen);
+                                    : audioSamplesFor(framesDone, settings.fpsNum, settings.fpsDen);
         const int count = int(until - samplesWritten);
         if (count <= 0)
             return;
         samples.assign(size_t(count), 0);
-        if (spec.sound)
-            spec.sound(samples.data(), count, samplesWritten);
+        if (settings.sound)
+            settings.sound(samples.data(), count, samplesWritten);
         else
             softTone(samples.data(), count, samplesWritten);
 
@@ -314,7 +314,7 @@ private:
     }
 
     std::string path;
-    const ClipSpec& spec;
+    const ClipSpec& settings;
     CodecChoice choice;
 
     std::unique_ptr<AVFormatContext, OutputFree> output;
@@ -346,11 +346,11 @@ long long audioSamplesFor(int frames, int fpsNum, int fpsDen) {
                           AV_ROUND_NEAR_INF);
 }
 
-void writeClip(const std::string& path, const ClipSpec& spec) {
+void writeClip(const std::string& path, const ClipSpec& settings) {
     namespace fs = std::filesystem;
     const std::string partPath = path + ".part";
     try {
-        Writer(path, spec).run(partPath);
+        Writer(path, settings).run(partPath);
         std::error_code error;
         fs::rename(partPath, path, error);
         if (error)

@@ -42,7 +42,7 @@ inline constexpr int kAudioSampleRate = 22050;
 
 // Writes the clip to `path` as AVI. Throws std::runtime_error with a readable message
 // ("Cannot write /x/y.avi: ..."); after a failure `path` is as it was before.
-void writeClip(const std::string& path, const ClipSpec& spec);
+void writeClip(const std::string& path, const ClipSpec& settings);
 
 // Width and height must both be multiples of this for `codec` (its block or chroma size).
 int sizeMultiple(VideoCodec codec);

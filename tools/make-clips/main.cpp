@@ -186,22 +186,22 @@ int main(int argc, char** argv) {
                     clipwriter::kAudioSampleRate);
                 ProgressLine line(name, frames);
 
-                clipwriter::ClipSpec spec;
-                spec.width = options->width;
-                spec.height = options->height;
-                spec.fpsNum = options->fpsNum;
-                spec.fpsDen = options->fpsDen;
-                spec.frames = frames;
-                spec.codec = clipwriter::VideoCodec::Mpeg4;
-                spec.audio = true;
-                spec.draw = [&](QImage& frame, int index) { painter.paint(frame, index); };
-                spec.sound = [&](std::int16_t* samples, int count, long long first) {
+                clipwriter::ClipSpec settings;
+                settings.width = options->width;
+                settings.height = options->height;
+                settings.fpsNum = options->fpsNum;
+                settings.fpsDen = options->fpsDen;
+                settings.frames = frames;
+                settings.codec = clipwriter::VideoCodec::Mpeg4;
+                settings.audio = true;
+                settings.draw = [&](QImage& frame, int index) { painter.paint(frame, index); };
+                settings.sound = [&](std::int16_t* samples, int count, long long first) {
                     melody.fill(samples, count, first);
                 };
-                spec.progress = [&](int written) { line.update(written); };
+                settings.progress = [&](int written) { line.update(written); };
 
                 const auto clipStarted = std::chrono::steady_clock::now();
-                clipwriter::writeClip(path, spec);
+                clipwriter::writeClip(path, settings);
                 line.finish(secondsSince(clipStarted));
                 ++clips;
                 totalFrames += frames;
