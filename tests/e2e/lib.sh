@@ -17,6 +17,15 @@ trap e2e_cleanup EXIT
 
 fail() {
     echo "FAIL: $*" >&2
+    if [ -s "$E2E_TMP/app.log" ]; then
+        echo "the program said:" >&2
+        tail -n 20 "$E2E_TMP/app.log" >&2
+    fi
+    if [ -n "${APP_PID:-}" ] && ! kill -0 "$APP_PID" 2>/dev/null; then
+        set +e
+        wait "$APP_PID"
+        echo "the program had ended with $?" >&2
+    fi
     [ -f "$E2E_TMP/shot.png" ] && cp "$E2E_TMP/shot.png" "/tmp/vestora-e2e-failure-$$.png" &&
         echo "last screenshot: /tmp/vestora-e2e-failure-$$.png" >&2
     exit 1
@@ -63,11 +72,15 @@ start_app() {
 wait_window() {
     local name="$1" ids
     find_window() {
+        if [ -n "${APP_PID:-}" ] && ! kill -0 "$APP_PID" 2>/dev/null; then
+            fail "the program ended before its window '$name' came up"
+        fi
         ids=$(xdotool search --onlyvisible --name "^$name\$" 2>/dev/null) || return 1
         WID=$(echo "$ids" | head -n1)
         [ -n "$WID" ]
     }
-    poll "${2:-20}" find_window || fail "no window named '$name'"
+    # A loaded machine (CI runs two of these at once) can take a while to map a window.
+    poll "${2:-60}" find_window || fail "no window named '$name'"
 }
 
 # The window's client origin on the screen and its outer (frame included) size:
