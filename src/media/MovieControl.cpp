@@ -159,15 +159,11 @@ amovie::HResult MovieControl::AboutBox() {
     return amovie::kOk;
 }
 
-amovie::HResult MovieControl::Run() {
+// The control never fails its caller: a clip it cannot play is shown as a message instead.
+template <class Step>
+amovie::HResult MovieControl::attempt(Step step) {
     try {
-        if (!playback->isOpen())
-            openFile();
-        if (playback->isOpen()) {
-            if (playback->atEnd())
-                playback->rewind();
-            playback->play();
-        }
+        step();
     } catch (const std::exception& e) {
         showFailure(e.what());
     } catch (...) {
@@ -175,6 +171,18 @@ amovie::HResult MovieControl::Run() {
     }
     refresh();
     return amovie::kOk;
+}
+
+amovie::HResult MovieControl::Run() {
+    return attempt([this] {
+        if (!playback->isOpen())
+            openFile();
+        if (playback->isOpen()) {
+            if (playback->atEnd())
+                playback->rewind();
+            playback->play();
+        }
+    });
 }
 
 amovie::HResult MovieControl::Pause() {
@@ -184,16 +192,8 @@ amovie::HResult MovieControl::Pause() {
 }
 
 amovie::HResult MovieControl::Stop() {
-    try {
-        // The engine's way back to the first picture is to open the file again.
-        playback->rewind();
-    } catch (const std::exception& e) {
-        showFailure(e.what());
-    } catch (...) {
-        showFailure("");
-    }
-    refresh();
-    return amovie::kOk;
+    // The engine's way back to the first picture is to open the file again.
+    return attempt([this] { playback->rewind(); });
 }
 
 amovie::HResult MovieControl::get_FileName(amovie::WideString& value) {
@@ -203,15 +203,7 @@ amovie::HResult MovieControl::get_FileName(amovie::WideString& value) {
 
 amovie::HResult MovieControl::put_FileName(const amovie::WideString& value) {
     fileName = value;
-    try {
-        openFile();
-    } catch (const std::exception& e) {
-        showFailure(e.what());
-    } catch (...) {
-        showFailure("");
-    }
-    refresh();
-    return amovie::kOk;
+    return attempt([this] { openFile(); });
 }
 
 void MovieControl::openFile() {

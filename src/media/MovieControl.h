@@ -79,6 +79,8 @@ private:
     void layoutParts();
     void openFile();
     void showFailure(const char* what);
+    template <class Step>
+    amovie::HResult attempt(Step step);
     void playPauseClicked();
     void clipFinished();
     // Brings the bar up to date with the clip and keeps the ticker running while it plays.
