@@ -88,8 +88,9 @@ TEST_F(FormTest, holdsEveryElementInCreationOrderWithItsKindBoundsAndPointer)
         QWidget* w = element(row.name);
         ASSERT_NE(w, nullptr);
         EXPECT_STREQ(w->metaObject()->className(), row.kind);
-        if (!row.designBounds.isEmpty())
+        if (!row.designBounds.isEmpty()) {
             EXPECT_EQ(w->geometry(), row.designBounds);
+        }
         EXPECT_EQ(w->cursor().shape(), row.hand ? Qt::PointingHandCursor : Qt::ArrowCursor);
     }
 }
@@ -190,11 +191,13 @@ TEST_F(FormTest, hiddenHotSpotsAndTheDisabledBackAreDeaf)
         MouseReleases releases(w);
         QSignalSpy clicks(w, SIGNAL(onClick(QObject*)));
         clickAt(centreOf(name));
-        if (std::strcmp(name, "back") != 0) // a disabled widget sees events, and drops them
+        if (std::strcmp(name, "back") != 0) { // a disabled widget sees events, and drops them
             EXPECT_EQ(releases.count, 0) << name;
+        }
         EXPECT_EQ(clicks.count(), 0) << name;
-        if (!w->isWidgetType() || !static_cast<QWidget*>(w)->isVisible())
+        if (!w->isWidgetType() || !static_cast<QWidget*>(w)->isVisible()) {
             EXPECT_NE(form->childAt(centreOf(name)), w) << name;
+        }
     }
 }
 
