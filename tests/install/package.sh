@@ -71,6 +71,7 @@ runtime=$(sed -n '/^runtime=(/,/^)/p' "$src/scripts/deps" | sed '1d;$d' | tr -s 
 [ "$(wc -l <<<"$runtime")" -ge 5 ] || fail "cannot read the run-time packages of scripts/deps"
 owner() {
     local path="$1" alt
+    [ -n "$path" ] || fail "ldd does not say where a linked library comes from"
     dpkg -S "$path" 2>/dev/null && return
     # A merged /usr lists a library under one of its two names.
     if [[ $path == /usr/* ]]; then alt=${path#/usr}; else alt=/usr$path; fi
@@ -79,7 +80,12 @@ owner() {
 resolved=$(ldd /opt/vestora/vestora)
 linked=$(readelf -d /opt/vestora/vestora | sed -n 's/.*Shared library: \[\(.*\)\]/\1/p' |
     while read -r soname; do
-        owner "$(awk -v name="$soname" '$1 == name {print $3}' <<<"$resolved")" | cut -d: -f1
+        # ldd names the dynamic loader by its path alone, with no "=>".
+        path=$(awk -v name="$soname" '
+            $1 == name && $2 == "=>" {print $3}
+            $2 != "=>" && substr($1, length($1) - length(name)) == "/" name {print $1}
+        ' <<<"$resolved")
+        owner "$path" | cut -d: -f1
     done | sort -u)
 [ -n "$linked" ] || fail "found no packages for the linked libraries"
 wanted=$( (echo "$runtime"; echo "$linked") | sort -u)
