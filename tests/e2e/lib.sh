@@ -25,6 +25,16 @@ fail() {
         set +e
         wait "$APP_PID"
         echo "the program had ended with $?" >&2
+    elif [ -n "${APP_PID:-}" ]; then
+        # Still running: what it shows and where each of its threads stands.
+        echo "the windows on the display:" >&2
+        xdotool search --name '.' 2>/dev/null | while read -r id; do
+            echo "  $id '$(xdotool getwindowname "$id" 2>/dev/null)'" >&2
+        done
+        if command -v gdb >/dev/null; then
+            timeout 60 gdb -p "$APP_PID" -batch -ex 'thread apply all bt 12' 2>/dev/null |
+                grep -E '^(Thread|#)' >&2
+        fi
     fi
     [ -f "$E2E_TMP/shot.png" ] && cp "$E2E_TMP/shot.png" "/tmp/vestora-e2e-failure-$$.png" &&
         echo "last screenshot: /tmp/vestora-e2e-failure-$$.png" >&2
@@ -48,10 +58,11 @@ start_display() {
     E2E_PIDS+=($!)
     poll 10 test -s "$E2E_TMP/display" || fail "Xvfb did not start"
     export DISPLAY=":$(head -n1 "$E2E_TMP/display")"
-    openbox --sm-disable >/dev/null 2>&1 &
+    # openbox names itself on the root window before it can manage windows; a window
+    # mapped in between is never shown. Its startup command runs once it is ready.
+    openbox --sm-disable --startup "touch $E2E_TMP/wm-ready" >/dev/null 2>&1 &
     E2E_PIDS+=($!)
-    poll 10 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q window' ||
-        fail "openbox did not start"
+    poll 10 test -e "$E2E_TMP/wm-ready" || fail "openbox did not start"
 }
 
 # Lays out an install directory: the executable copied in, plus whatever the test puts there.
