@@ -93,4 +93,31 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "qt6-qpa-plugins (>= ${Qt6_VERSION}), fonts-nanum, fonts-liberation")
 
+# FFmpeg is loaded once the window is up (src/media/engine/Ffmpeg.h), not linked, so
+# dpkg-shlibdeps cannot see it: its packages are declared from the same shlibs entries
+# dpkg-shlibdeps reads, for the major versions the program was compiled against.
+function(vestora_shlibs_dependency out library major)
+    file(GLOB shlibs /var/lib/dpkg/info/*.shlibs)
+    foreach(file IN LISTS shlibs)
+        file(STRINGS ${file} lines REGEX "^${library} ${major} ")
+        if(lines)
+            list(GET lines 0 line)
+            string(REGEX REPLACE "^${library} ${major} " "" dependency "${line}")
+            set(${out} "${dependency}" PARENT_SCOPE)
+            return()
+        endif()
+    endforeach()
+    set(${out} "" PARENT_SCOPE)
+endfunction()
+foreach(library IN ITEMS libavutil libswresample libswscale libavcodec libavformat)
+    string(REGEX MATCH "^[0-9]+" major "${FFMPEG_${library}_VERSION}")
+    vestora_shlibs_dependency(dependency ${library} "${major}")
+    if(dependency)
+        string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", ${dependency}")
+    else()
+        message(WARNING "No shlibs entry for ${library}.so.${major}: the package will not "
+                        "declare it")
+    endif()
+endforeach()
+
 include(CPack)

@@ -3,9 +3,12 @@
 #include "Application.h"
 #include "Main.h"
 #include "MovieControl.h"
+#include "Pictures.h"
 
 int runProgram(int argc, char** argv)
 {
+    // Decoded while the application object connects to the display.
+    pictures::preload(pictures::resourcePictures());
     TApplication application(argc, argv);
     // The controls this machine offers, as a system registers them before any program runs.
     media::registerMovieControl();

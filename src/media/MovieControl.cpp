@@ -5,6 +5,7 @@
 #include "MovieControlBar.h"
 #include "MovieDisplay.h"
 #include "engine/Clock.h"
+#include "engine/Ffmpeg.h"
 #include "engine/Playback.h"
 
 #include <QFile>
@@ -13,6 +14,7 @@
 
 #include <cmath>
 #include <string_view>
+#include <utility>
 
 namespace media {
 
@@ -177,6 +179,10 @@ amovie::HResult MovieControl::Run() {
     return attempt([this] {
         if (!playback->isOpen())
             openFile();
+        if (awaitingLibraries) {
+            runWhenOpen = true;
+            return;
+        }
         if (playback->isOpen()) {
             if (playback->atEnd())
                 playback->rewind();
@@ -186,12 +192,16 @@ amovie::HResult MovieControl::Run() {
 }
 
 amovie::HResult MovieControl::Pause() {
+    runWhenOpen = false;
     playback->pause();
     refresh();
     return amovie::kOk;
 }
 
 amovie::HResult MovieControl::Stop() {
+    runWhenOpen = false;
+    if (awaitingLibraries)
+        return amovie::kOk; // it opens on its first picture, paused, as a stop leaves it
     // The engine's way back to the first picture is to open the file again.
     return attempt([this] { playback->rewind(); });
 }
@@ -215,7 +225,26 @@ void MovieControl::openFile() {
     // The parts must have their final size before the engine sizes the picture to them,
     // and a hidden widget gets its resize events only when shown.
     layoutParts();
+    // The pane is filled while the window is being built: it must not hold the window
+    // back while FFmpeg loads, so it opens once the libraries are in.
+    if (!engine::ffmpegReady()) {
+        if (!awaitingLibraries) {
+            awaitingLibraries = true;
+            engine::whenFfmpegReady(this, [this] { librariesReady(); });
+        }
+        return;
+    }
     playback->open(QFile::encodeName(QString::fromStdU16String(fileName)).toStdString(), screen);
+}
+
+void MovieControl::librariesReady() {
+    awaitingLibraries = false;
+    const bool run = std::exchange(runWhenOpen, false);
+    attempt([this, run] {
+        openFile();
+        if (run && playback->isOpen())
+            playback->play();
+    });
 }
 
 void MovieControl::showFailure(const char* what) {

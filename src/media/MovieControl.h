@@ -7,7 +7,8 @@
 //
 // Behaviour, all from the GUI thread:
 // - FileName opens the clip at once (the first picture shows before Run); an empty name
-//   closes it. Run plays from where the clip stands, once, and rests on the last picture;
+//   closes it. Only while FFmpeg is still loading (the window's first moments) does the
+//   clip open later, as soon as the libraries are in; a Run meanwhile plays it then. Run plays from where the clip stands, once, and rests on the last picture;
 //   Run at the end starts again from the first frame. Pause pauses; Stop goes back to the
 //   first picture, paused. If nothing is open, Run tries the file again first.
 // - A file it cannot play is not an error to its client: the display says so in a line
@@ -78,6 +79,7 @@ private:
     void makePlayback(std::shared_ptr<engine::Clock> clock);
     void layoutParts();
     void openFile();
+    void librariesReady();
     void showFailure(const char* what);
     template <class Step>
     amovie::HResult attempt(Step step);
@@ -94,6 +96,8 @@ private:
     QTimer ticker;
     std::uint32_t references = 0;
     bool refreshing = false;
+    bool awaitingLibraries = false; // a clip waits for FFmpeg to load
+    bool runWhenOpen = false;       // and is to play once it opens
 };
 
 // Registers the movie control with the control registry under amovie::CLASS_ActiveMovie.

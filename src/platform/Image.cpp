@@ -1,6 +1,7 @@
 #include "Image.h"
 
 #include "Application.h"
+#include "Pictures.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -14,6 +15,12 @@ void TImage::setPicture(const QPixmap& picture)
     pic = picture;
     fitToPicture();
     update();
+}
+
+void TImage::setPictureFile(const QString& path)
+{
+    file = path;
+    setPicture(QPixmap::fromImage(pictures::load(path)));
 }
 
 void TImage::setAutoSize(bool on)

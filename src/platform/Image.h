@@ -5,17 +5,23 @@
 // work. With autoSize it takes its picture's size.
 
 #include <QPixmap>
+#include <QString>
 #include <QWidget>
 
 class TImage : public QWidget {
     Q_OBJECT
     Q_PROPERTY(QPixmap picture READ picture WRITE setPicture)
+    // The stored form names its pictures by file; they come from the decodes that
+    // pictures::preload() started (see Pictures.h).
+    Q_PROPERTY(QString pictureFile READ pictureFile WRITE setPictureFile)
     Q_PROPERTY(bool autoSize READ autoSize WRITE setAutoSize)
 public:
     explicit TImage(QWidget* parent = nullptr);
 
     const QPixmap& picture() const { return pic; }
     void setPicture(const QPixmap& picture);
+    const QString& pictureFile() const { return file; }
+    void setPictureFile(const QString& path);
 
     bool autoSize() const { return sizeToPicture; }
     void setAutoSize(bool on);
@@ -33,6 +39,7 @@ private:
     void fitToPicture();
 
     QPixmap pic;
+    QString file;
     bool sizeToPicture = false;
     bool pressed = false;
 };

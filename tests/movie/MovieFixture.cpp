@@ -3,6 +3,7 @@
 #include "ControlRegistry.h"
 #include "Form.h"
 #include "Wait.h"
+#include "engine/Ffmpeg.h"
 
 #include <QDir>
 #include <QFile>
@@ -39,6 +40,8 @@ clipwriter::ClipSpec smallClip(int frames, int fpsNum) {
 }
 
 void MovieTest::SetUp() {
+    if (loadFfmpegFirst)
+        media::engine::ffmpeg();
     media::registerMovieControl();
     clock = std::make_shared<media::engine::ManualClock>();
     media::MovieControl::setClockForNewControls(clock);

@@ -45,6 +45,9 @@ protected:
     std::shared_ptr<media::engine::ManualClock> clock;
     std::unique_ptr<QWidget> form;
     TActiveMovie* pane = nullptr;
+    // Most tests are about the control once FFmpeg is in, so SetUp loads it first; the
+    // tests of the first moments, before it is, turn this off.
+    bool loadFfmpegFirst = true;
 };
 
 // Replaces the registry's entries with one factory for the movie control's class id, and

@@ -1,5 +1,7 @@
 #include "AudioDecoder.h"
 
+#include "Ffmpeg.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -25,28 +27,28 @@ AudioDecoder::AudioDecoder(const AVStream* stream, AudioFormat output, AudioBuff
     : output(output)
     , buffer(buffer)
     , timeBase(stream->time_base) {
-    const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+    const AVCodec* codec = ffmpeg().avcodec_find_decoder(stream->codecpar->codec_id);
     if (!codec)
         return;
-    CodecContextPtr candidate(avcodec_alloc_context3(codec));
-    if (!candidate || avcodec_parameters_to_context(candidate.get(), stream->codecpar) < 0)
+    CodecContextPtr candidate(ffmpeg().avcodec_alloc_context3(codec));
+    if (!candidate || ffmpeg().avcodec_parameters_to_context(candidate.get(), stream->codecpar) < 0)
         return;
     candidate->pkt_timebase = stream->time_base;
     candidate->thread_count = 1;
-    if (avcodec_open2(candidate.get(), codec, nullptr) < 0)
+    if (ffmpeg().avcodec_open2(candidate.get(), codec, nullptr) < 0)
         return;
     context = std::move(candidate);
-    frame.reset(av_frame_alloc());
+    frame.reset(ffmpeg().av_frame_alloc());
 }
 
 bool AudioDecoder::decode(const AVPacket* packet) {
     // An empty packet would read as the end of the stream to the decoder.
     if (packet && packet->size == 0)
         return true;
-    avcodec_send_packet(context.get(), packet); // refused data is damage, dropped
-    while (avcodec_receive_frame(context.get(), frame.get()) >= 0) {
+    ffmpeg().avcodec_send_packet(context.get(), packet); // refused data is damage, dropped
+    while (ffmpeg().avcodec_receive_frame(context.get(), frame.get()) >= 0) {
         const bool more = place(frame.get());
-        av_frame_unref(frame.get());
+        ffmpeg().av_frame_unref(frame.get());
         if (!more)
             return false;
     }
@@ -60,19 +62,19 @@ bool AudioDecoder::place(const AVFrame* decoded) {
         AVChannelLayout in{};
         if (decoded->ch_layout.order != AV_CHANNEL_ORDER_UNSPEC &&
             decoded->ch_layout.nb_channels > 0)
-            av_channel_layout_copy(&in, &decoded->ch_layout);
+            ffmpeg().av_channel_layout_copy(&in, &decoded->ch_layout);
         else
-            av_channel_layout_default(&in, std::max(1, decoded->ch_layout.nb_channels));
+            ffmpeg().av_channel_layout_default(&in, std::max(1, decoded->ch_layout.nb_channels));
         AVChannelLayout out{};
-        av_channel_layout_default(&out, output.channels);
+        ffmpeg().av_channel_layout_default(&out, output.channels);
         SwrContext* raw = nullptr;
-        const int err = swr_alloc_set_opts2(&raw, &out, output.sampleFormat, output.rate, &in,
-                                            static_cast<AVSampleFormat>(decoded->format),
-                                            decoded->sample_rate, 0, nullptr);
-        av_channel_layout_uninit(&in);
-        av_channel_layout_uninit(&out);
+        const int err = ffmpeg().swr_alloc_set_opts2(
+            &raw, &out, output.sampleFormat, output.rate, &in,
+            static_cast<AVSampleFormat>(decoded->format), decoded->sample_rate, 0, nullptr);
+        ffmpeg().av_channel_layout_uninit(&in);
+        ffmpeg().av_channel_layout_uninit(&out);
         resampler.reset(raw);
-        if (err < 0 || swr_init(resampler.get()) < 0) {
+        if (err < 0 || ffmpeg().swr_init(resampler.get()) < 0) {
             resampler.reset();
             return true; // unplayable sound: the clip goes on silent
         }
@@ -90,12 +92,12 @@ bool AudioDecoder::place(const AVFrame* decoded) {
 }
 
 bool AudioDecoder::convert(const std::uint8_t** input, int frames) {
-    const int room = swr_get_out_samples(resampler.get(), frames);
+    const int room = ffmpeg().swr_get_out_samples(resampler.get(), frames);
     if (room <= 0)
         return true;
     converted.resize(static_cast<std::size_t>(room) * output.bytesPerFrame());
     std::uint8_t* planes[1] = {converted.data()};
-    const int made = swr_convert(resampler.get(), planes, room, input, frames);
+    const int made = ffmpeg().swr_convert(resampler.get(), planes, room, input, frames);
     if (made <= 0)
         return true;
     if (!buffer.write(next.value_or(0), converted.data(), made))

@@ -18,7 +18,7 @@ struct AudioFormat {
     int rate = 0;
     int channels = 0;
     AVSampleFormat sampleFormat = AV_SAMPLE_FMT_NONE; // packed (interleaved) formats only
-    int bytesPerFrame() const { return channels * av_get_bytes_per_sample(sampleFormat); }
+    int bytesPerFrame() const { return channels * ffmpeg().av_get_bytes_per_sample(sampleFormat); }
 };
 
 class AudioDecoder {

@@ -1,5 +1,6 @@
 #include "Demuxer.h"
 
+#include "Ffmpeg.h"
 #include "OpenError.h"
 
 #include <cerrno>
@@ -39,7 +40,7 @@ bool describedByHeader(const AVFormatContext* format) {
 }
 
 int bestVideoStream(AVFormatContext* format) {
-    int best = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    int best = ffmpeg().av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     if (best >= 0 && !(format->streams[best]->disposition & AV_DISPOSITION_ATTACHED_PIC))
         return best;
     // A cover picture is no video: take the first stream that is not one.
@@ -59,7 +60,7 @@ Demuxer::Demuxer(const std::string& path, Deadline deadline)
     // FFmpeg's chatter about damaged or quaint files (packed B-frames, resyncs) is for a
     // developer's console, not a kiosk's; what matters reaches the user as an exception.
     static std::once_flag quiet;
-    std::call_once(quiet, [] { av_log_set_level(AV_LOG_FATAL); });
+    std::call_once(quiet, [] { ffmpeg().av_log_set_level(AV_LOG_FATAL); });
     checkFile();
     setDeadline(deadline);
     const AVIOInterruptCB callback{&Demuxer::interrupted, &interrupt};
@@ -68,24 +69,25 @@ Demuxer::Demuxer(const std::string& path, Deadline deadline)
     // no file name to lean on. The "file:" prefix keeps a colon in a name from being read
     // as a protocol.
     AVIOContext* rawIo = nullptr;
-    int err = avio_open2(&rawIo, ("file:" + path).c_str(), AVIO_FLAG_READ, &callback, nullptr);
+    int err =
+        ffmpeg().avio_open2(&rawIo, ("file:" + path).c_str(), AVIO_FLAG_READ, &callback, nullptr);
     if (err < 0)
         throwOpenError(path, describeError(err));
     io.reset(rawIo);
 
     const AVInputFormat* inputFormat = nullptr;
-    err = av_probe_input_buffer2(io.get(), &inputFormat, "", nullptr, 0, kProbeBytes);
+    err = ffmpeg().av_probe_input_buffer2(io.get(), &inputFormat, "", nullptr, 0, kProbeBytes);
     if (err < 0 || !inputFormat)
         throwOpenError(path, pastDeadline() ? describeError(AVERROR_EXIT) : "not a video file");
 
-    AVFormatContext* raw = avformat_alloc_context();
+    AVFormatContext* raw = ffmpeg().avformat_alloc_context();
     if (!raw)
         throwOpenError(path, describeError(AVERROR(ENOMEM)));
     raw->pb = io.get();
     raw->interrupt_callback = callback;
     raw->probesize = kProbeBytes;
     raw->max_analyze_duration = kAnalyzeMicroseconds;
-    err = avformat_open_input(&raw, path.c_str(), inputFormat, nullptr);
+    err = ffmpeg().avformat_open_input(&raw, path.c_str(), inputFormat, nullptr);
     if (err < 0) { // avformat_open_input has freed the context
         if (pastDeadline())
             throwOpenError(path, describeError(AVERROR_EXIT));
@@ -99,7 +101,7 @@ Demuxer::Demuxer(const std::string& path, Deadline deadline)
     // Reading ahead to learn what the header already says costs an open several
     // milliseconds for nothing, so only headerless or incomplete files are analysed.
     if (!describedByHeader(format.get())) {
-        err = avformat_find_stream_info(format.get(), nullptr);
+        err = ffmpeg().avformat_find_stream_info(format.get(), nullptr);
         if (err < 0)
             throwOpenError(path, describeError(pastDeadline() ? AVERROR_EXIT : err));
     }
@@ -107,7 +109,8 @@ Demuxer::Demuxer(const std::string& path, Deadline deadline)
     videoIndex = bestVideoStream(format.get());
     if (videoIndex < 0)
         throwOpenError(path, "not a video file");
-    audioIndex = av_find_best_stream(format.get(), AVMEDIA_TYPE_AUDIO, -1, videoIndex, nullptr, 0);
+    audioIndex =
+        ffmpeg().av_find_best_stream(format.get(), AVMEDIA_TYPE_AUDIO, -1, videoIndex, nullptr, 0);
     if (audioIndex < 0)
         audioIndex = -1;
     for (unsigned i = 0; i < format->nb_streams; ++i)
@@ -163,12 +166,12 @@ std::optional<std::int64_t> Demuxer::statedVideoLength() const {
 
 Demuxer::Read Demuxer::read(AVPacket* packet) {
     for (int failures = 0; failures < kMaxReadFailures;) {
-        const int err = av_read_frame(format.get(), packet);
+        const int err = ffmpeg().av_read_frame(format.get(), packet);
         if (err == AVERROR(EAGAIN))
             continue;
         if (err < 0) {
             if (err == AVERROR_EOF || err == AVERROR_EXIT || interrupted(&interrupt) ||
-                avio_feof(format->pb))
+                ffmpeg().avio_feof(format->pb))
                 return Read::End;
             ++failures;
             continue;
@@ -177,7 +180,7 @@ Demuxer::Read Demuxer::read(AVPacket* packet) {
             return Read::Video;
         if (packet->stream_index == audioIndex)
             return Read::Audio;
-        av_packet_unref(packet);
+        ffmpeg().av_packet_unref(packet);
     }
     return Read::End;
 }

@@ -3,37 +3,32 @@
 // free function, so every path out of an open or a decode loop releases what it made.
 // Handles are plain values: whoever holds one is the only thread using the object.
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
-}
+#include "Ffmpeg.h"
 
 #include <memory>
 
 namespace media::engine {
 
 struct FormatContextDeleter {
-    void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
+    void operator()(AVFormatContext* context) const { ffmpeg().avformat_close_input(&context); }
 };
 struct IoContextDeleter {
-    void operator()(AVIOContext* io) const { avio_closep(&io); }
+    void operator()(AVIOContext* io) const { ffmpeg().avio_closep(&io); }
 };
 struct CodecContextDeleter {
-    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
+    void operator()(AVCodecContext* context) const { ffmpeg().avcodec_free_context(&context); }
 };
 struct FrameDeleter {
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
+    void operator()(AVFrame* frame) const { ffmpeg().av_frame_free(&frame); }
 };
 struct PacketDeleter {
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
+    void operator()(AVPacket* packet) const { ffmpeg().av_packet_free(&packet); }
 };
 struct ScaleContextDeleter {
-    void operator()(SwsContext* context) const { sws_freeContext(context); }
+    void operator()(SwsContext* context) const { ffmpeg().sws_freeContext(context); }
 };
 struct ResampleContextDeleter {
-    void operator()(SwrContext* context) const { swr_free(&context); }
+    void operator()(SwrContext* context) const { ffmpeg().swr_free(&context); }
 };
 
 using FormatContextPtr = std::unique_ptr<AVFormatContext, FormatContextDeleter>;

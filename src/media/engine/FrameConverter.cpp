@@ -1,5 +1,7 @@
 #include "FrameConverter.h"
 
+#include "Ffmpeg.h"
+
 namespace media::engine {
 
 namespace {
@@ -37,7 +39,7 @@ bool FrameConverter::convert(const AVFrame* frame, QImage& target) {
         return false;
     // Bilinear when shrinking; at equal size swscale takes its unscaled fast path whatever
     // the flag says.
-    SwsContext* context = sws_getCachedContext(
+    SwsContext* context = ffmpeg().sws_getCachedContext(
         scaler.release(), frame->width, frame->height, source, target.width(), target.height(),
         AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr, nullptr, nullptr);
     scaler.reset(context);
@@ -47,18 +49,18 @@ bool FrameConverter::convert(const AVFrame* frame, QImage& target) {
         int* inverse = nullptr;
         int* table = nullptr;
         int srcRange = 0, dstRange = 0, brightness = 0, contrast = 0, saturation = 0;
-        if (sws_getColorspaceDetails(context, &inverse, &srcRange, &table, &dstRange, &brightness,
-                                     &contrast, &saturation) >= 0 &&
+        if (ffmpeg().sws_getColorspaceDetails(context, &inverse, &srcRange, &table, &dstRange,
+                                              &brightness, &contrast, &saturation) >= 0 &&
             srcRange != 1)
-            sws_setColorspaceDetails(context, inverse, 1, table, dstRange, brightness, contrast,
-                                     saturation);
+            ffmpeg().sws_setColorspaceDetails(context, inverse, 1, table, dstRange, brightness,
+                                              contrast, saturation);
     }
     // Qt's RGB32 and FFmpeg's RGB32 are both 0xAARRGGBB words in native order, and
     // swscale writes an opaque alpha: it converts straight into the image's bits.
     uint8_t* planes[4] = {target.bits(), nullptr, nullptr, nullptr};
     const int strides[4] = {static_cast<int>(target.bytesPerLine()), 0, 0, 0};
-    const int rows =
-        sws_scale(context, frame->data, frame->linesize, 0, frame->height, planes, strides);
+    const int rows = ffmpeg().sws_scale(context, frame->data, frame->linesize, 0, frame->height,
+                                        planes, strides);
     return rows > 0;
 }
 

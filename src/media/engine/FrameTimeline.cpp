@@ -1,5 +1,7 @@
 #include "FrameTimeline.h"
 
+#include "Ffmpeg.h"
+
 extern "C" {
 #include <libavutil/avutil.h>
 #include <libavutil/mathematics.h>
@@ -35,14 +37,15 @@ FrameTimeline::FrameTimeline(AVRational timeBase, AVRational frameRate)
     , rate(frameRate)
     // Ten seconds of frames: more than any run of skipped frames a recorder writes,
     // far less than the jump of a damaged 64-bit timestamp.
-    , maxLeap(std::max<std::int64_t>(300, av_rescale(10, frameRate.num, frameRate.den))) {}
+    , maxLeap(std::max<std::int64_t>(300, ffmpeg().av_rescale(10, frameRate.num, frameRate.den))) {}
 
 std::optional<std::int64_t> FrameTimeline::indexOf(std::int64_t ts) const {
     if (ts == AV_NOPTS_VALUE || !origin || timeBase.num <= 0 || timeBase.den <= 0)
         return std::nullopt;
     const AVRational frameDuration = av_inv_q(rate);
-    return av_rescale_q_rnd(ts - *origin, timeBase, frameDuration,
-                            static_cast<AVRounding>(AV_ROUND_NEAR_INF | AV_ROUND_PASS_MINMAX));
+    return ffmpeg().av_rescale_q_rnd(
+        ts - *origin, timeBase, frameDuration,
+        static_cast<AVRounding>(AV_ROUND_NEAR_INF | AV_ROUND_PASS_MINMAX));
 }
 
 std::int64_t FrameTimeline::picture(std::int64_t pts) {

@@ -1,6 +1,7 @@
 #include "OpenError.h"
 
 #include "Exception.h"
+#include "Ffmpeg.h"
 
 extern "C" {
 #include <libavutil/error.h>
@@ -41,7 +42,7 @@ std::string describeError(int averror) {
         break;
     }
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(averror, text, sizeof text);
+    ffmpeg().av_strerror(averror, text, sizeof text);
     return std::string("the file could not be read (") + text + ")";
 }
 

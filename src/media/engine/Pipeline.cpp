@@ -1,5 +1,6 @@
 #include "Pipeline.h"
 
+#include "Ffmpeg.h"
 #include "Layout.h"
 #include "OpenError.h"
 
@@ -30,7 +31,7 @@ Pipeline::Pipeline(const std::string& path, std::chrono::milliseconds timeout,
     , bounds(bounds)
     , audioDecoder(audio ? AudioDecoder::create(demuxer.audioStream(), audioFormat, *audio)
                          : nullptr)
-    , packet(av_packet_alloc()) {
+    , packet(ffmpeg().av_packet_alloc()) {
     if (!packet)
         throwOpenError(path, describeError(AVERROR(ENOMEM)));
 
@@ -46,15 +47,15 @@ Pipeline::Pipeline(const std::string& path, std::chrono::milliseconds timeout,
             videoDrained = true;
         } else if (read == Demuxer::Read::Audio) {
             if (audioDecoder)
-                earlySound.emplace_back(av_packet_clone(packet.get()));
-            av_packet_unref(packet.get());
+                earlySound.emplace_back(ffmpeg().av_packet_clone(packet.get()));
+            ffmpeg().av_packet_unref(packet.get());
             continue;
         } else {
             if (packet->size > 0) {
                 sawVideo = true;
                 video.send(packet.get());
             }
-            av_packet_unref(packet.get());
+            ffmpeg().av_packet_unref(packet.get());
         }
         if (const AVFrame* picture = video.receive()) {
             timeline.picture(picture->best_effort_timestamp); // index 0
@@ -116,7 +117,7 @@ void Pipeline::run(FrameQueue& queue) {
             video.send(packet.get());
             more = deliverPictures(queue);
         }
-        av_packet_unref(packet.get());
+        ffmpeg().av_packet_unref(packet.get());
         if (!more)
             return;
     }

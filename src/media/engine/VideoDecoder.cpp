@@ -1,5 +1,6 @@
 #include "VideoDecoder.h"
 
+#include "Ffmpeg.h"
 #include "OpenError.h"
 
 #include <string>
@@ -10,10 +11,10 @@ namespace {
 
 std::string codecName(const AVCodecParameters* parameters) {
     if (parameters->codec_id != AV_CODEC_ID_NONE)
-        return avcodec_get_name(parameters->codec_id);
+        return ffmpeg().avcodec_get_name(parameters->codec_id);
     if (parameters->codec_tag != 0) {
         char tag[AV_FOURCC_MAX_STRING_SIZE] = {};
-        av_fourcc_make_string(tag, parameters->codec_tag);
+        ffmpeg().av_fourcc_make_string(tag, parameters->codec_tag);
         return tag;
     }
     return "unknown";
@@ -28,7 +29,7 @@ bool VideoDecoder::acceptableSize(int width, int height) {
 
 VideoDecoder::VideoDecoder(const AVStream* stream, const std::string& path) {
     const AVCodecParameters* parameters = stream->codecpar;
-    const AVCodec* codec = avcodec_find_decoder(parameters->codec_id);
+    const AVCodec* codec = ffmpeg().avcodec_find_decoder(parameters->codec_id);
     if (!codec)
         throwOpenError(path, "no decoder for its video (codec " + codecName(parameters) + ")");
     // Zero is allowed here: some streams say their size only in the first picture, which
@@ -38,11 +39,11 @@ VideoDecoder::VideoDecoder(const AVStream* stream, const std::string& path) {
         throwOpenError(path, "the video is too large (" + std::to_string(parameters->width) + "x" +
                                  std::to_string(parameters->height) + ")");
 
-    context.reset(avcodec_alloc_context3(codec));
-    frame.reset(av_frame_alloc());
+    context.reset(ffmpeg().avcodec_alloc_context3(codec));
+    frame.reset(ffmpeg().av_frame_alloc());
     if (!context || !frame)
         throwOpenError(path, describeError(AVERROR(ENOMEM)));
-    int err = avcodec_parameters_to_context(context.get(), parameters);
+    int err = ffmpeg().avcodec_parameters_to_context(context.get(), parameters);
     if (err < 0)
         throwOpenError(path, describeError(err));
     context->pkt_timebase = stream->time_base;
@@ -51,7 +52,7 @@ VideoDecoder::VideoDecoder(const AVStream* stream, const std::string& path) {
     context->thread_count = 1;
     // The size check above must hold for what the decoder allocates too.
     context->max_pixels = kMaxPixels;
-    err = avcodec_open2(context.get(), codec, nullptr);
+    err = ffmpeg().avcodec_open2(context.get(), codec, nullptr);
     if (err < 0)
         throwOpenError(path, "its video cannot be decoded (codec " + codecName(parameters) + ")");
 }
@@ -59,18 +60,18 @@ VideoDecoder::VideoDecoder(const AVStream* stream, const std::string& path) {
 void VideoDecoder::send(const AVPacket* packet) {
     // The decoder's output is always drained before the next packet, so it never answers
     // EAGAIN; any other refusal is damaged data, dropped on purpose.
-    avcodec_send_packet(context.get(), packet);
+    ffmpeg().avcodec_send_packet(context.get(), packet);
 }
 
 const AVFrame* VideoDecoder::receive() {
-    av_frame_unref(frame.get());
+    ffmpeg().av_frame_unref(frame.get());
     while (true) {
-        const int err = avcodec_receive_frame(context.get(), frame.get());
+        const int err = ffmpeg().avcodec_receive_frame(context.get(), frame.get());
         if (err < 0)
             return nullptr;
         if (acceptableSize(frame->width, frame->height))
             return frame.get();
-        av_frame_unref(frame.get()); // a damaged header claimed an absurd size: skip it
+        ffmpeg().av_frame_unref(frame.get()); // a damaged header claimed an absurd size: skip it
     }
 }
 
