@@ -1,6 +1,7 @@
 // Vestora run as main() runs it, driven through a scripted visit by clicks at the click
 // areas, with the moments that matter timed where they happen:
-//   click -> the clip's first frame painted in the panel,
+//   click -> the clip's first frame painted in the panel, and how long after the click's
+//   handler returned that paint came (0 when the handler itself painted it, as it should),
 //   clip at rest (its last frame's time has passed) -> the selection picture painted,
 //   Close -> (the launcher times the process's end).
 // Prints "name: value unit" lines; the launcher (bench/visit/run) takes medians.
@@ -17,6 +18,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <functional>
@@ -31,7 +33,9 @@ public:
         , form(form)
     {
         clock.start();
-        form->installEventFilter(this);
+        // Application-wide: the clip's surface is made, and painted, inside the click's
+        // handler, before the driver could reach it.
+        qApp->installEventFilter(this);
     }
 
 protected:
@@ -42,10 +46,11 @@ protected:
             QTimer::singleShot(500, this, [this] { nextStep(); });
         }
         if (event->type() == QEvent::Paint) {
-            if (awaitingFirstFrame && watched == surface) {
+            if (awaitingFirstFrame && isPanelSurface(watched)) {
                 awaitingFirstFrame = false;
-                std::printf("click_to_first_frame_ms: %.2f\n", msSince(clickAt));
-                QTimer::singleShot(0, this, [this] { awaitEnd(); });
+                firstFrameAt = clock.nsecsElapsed();
+                if (handled)
+                    reportFirstFrame();
             } else if (awaitingSelection && watched == selection) {
                 awaitingSelection = false;
                 std::printf("rest_to_selection_painted_ms: %.2f\n", msSince(restAt));
@@ -56,6 +61,13 @@ protected:
     }
 
 private:
+    bool isPanelSurface(QObject* watched) const
+    {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        return widget && widget->objectName() == QLatin1String("videoSurface")
+               && widget->parentWidget() == child("ShowPanel");
+    }
+
     double msSince(qint64 ns) const { return (clock.nsecsElapsed() - ns) / 1e6; }
 
     QWidget* child(const char* name) const { return form->findChild<QWidget*>(name); }
@@ -73,17 +85,29 @@ private:
         selection = child(selectionName);
         auto* player = form->findChild<TMediaPlayer*>("MediaPlayer1");
         awaitingFirstFrame = true;
+        handled = false;
         clickAt = clock.nsecsElapsed();
         clickOn(spot);
-        surface = player->engine().surface();
-        if (surface)
-            surface->installEventFilter(this);
-        selection->installEventFilter(this);
+        // The click is delivered synchronously: its handler has run by now, and may have
+        // painted the first frame already.
+        handledAt = clock.nsecsElapsed();
+        handled = true;
+        std::printf("click_handling_ms: %.2f\n", msSince(clickAt));
+        if (!awaitingFirstFrame)
+            reportFirstFrame();
         if (!watchingRest) { // the player keeps one engine from open to open
             watchingRest = true;
             connect(&player->engine(), &media::engine::Playback::finished, this,
                     [this] { restAt = clock.nsecsElapsed(); });
         }
+    }
+
+    void reportFirstFrame()
+    {
+        std::printf("click_to_first_frame_ms: %.2f\n", (firstFrameAt - clickAt) / 1e6);
+        std::printf("handled_to_first_frame_ms: %.2f\n",
+                    std::max<qint64>(0, firstFrameAt - handledAt) / 1e6);
+        QTimer::singleShot(0, this, [this] { awaitEnd(); });
     }
 
     void awaitEnd() { awaitingSelection = true; }
@@ -108,8 +132,10 @@ private:
     bool awaitingSelection = false;
     bool watchingRest = false;
     qint64 clickAt = 0;
+    qint64 handledAt = 0;
+    qint64 firstFrameAt = 0;
+    bool handled = false;
     qint64 restAt = 0;
-    QWidget* surface = nullptr;
     QWidget* selection = nullptr;
     size_t step = 0;
     std::vector<std::function<void()>> script{
