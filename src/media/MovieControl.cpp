@@ -5,7 +5,7 @@
 #include "MovieControlBar.h"
 #include "MovieDisplay.h"
 #include "engine/Clock.h"
-#include "engine/Ffmpeg.h"
+#include "engine/FfmpegLoader.h"
 #include "engine/Playback.h"
 
 #include <QFile>

@@ -5,7 +5,7 @@
 
 #include "MovieFixture.h"
 #include "Wait.h"
-#include "engine/Ffmpeg.h"
+#include "engine/FfmpegLoader.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "ControlRegistry.h"
 #include "Form.h"
 #include "Wait.h"
-#include "engine/Ffmpeg.h"
+#include "engine/FfmpegLoader.h"
 
 #include <QDir>
 #include <QFile>
@@ -41,7 +41,7 @@ clipwriter::ClipSpec smallClip(int frames, int fpsNum) {
 
 void MovieTest::SetUp() {
     if (loadFfmpegFirst)
-        media::engine::ffmpeg();
+        media::engine::loadFfmpeg();
     media::registerMovieControl();
     clock = std::make_shared<media::engine::ManualClock>();
     media::MovieControl::setClockForNewControls(clock);

@@ -1,4 +1,6 @@
 #include "Ffmpeg.h"
+#include "FfmpegLoader.h"
+
 #include "Exception.h"
 
 extern "C" {
@@ -117,6 +119,10 @@ const Ffmpeg& ffmpeg() {
     if (!loader.api.load(std::memory_order_relaxed))
         loader.api.store(load().release(), std::memory_order_release);
     return *loader.api.load(std::memory_order_relaxed);
+}
+
+void loadFfmpeg() {
+    ffmpeg();
 }
 
 bool ffmpegReady() {

@@ -12,9 +12,9 @@
 //
 // Threads: ffmpeg() may be called from any thread. The first call loads the libraries
 // and every other caller waits for it; after that it costs one atomic read. A failed load
-// throws Exception and leaves nothing loaded, so the next call tries again.
-// whenFfmpegReady() is for the GUI thread: it loads on a thread of its own and never
-// waits.
+// throws Exception and leaves nothing loaded, so the next call tries again. Code outside
+// the engine asks whether the libraries are in through FfmpegLoader.h, which keeps
+// FFmpeg's own headers out of it.
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -23,10 +23,6 @@ extern "C" {
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
-
-#include <QObject>
-
-#include <functional>
 
 namespace media::engine {
 
@@ -86,12 +82,5 @@ struct Ffmpeg {
 // The loaded libraries; loads them first if need be. Throws Exception ("Cannot load
 // FFmpeg's libavcodec.so.59: ...") when they are missing or lack an entry point.
 const Ffmpeg& ffmpeg();
-// True once the libraries are loaded; never waits.
-bool ffmpegReady();
-// Runs `then` on the GUI thread once the libraries are loaded: at once if they are,
-// otherwise after a load on a thread of its own, started by the first such call. A failed
-// load runs `then` too, and the ffmpeg() it calls throws the reason. Nothing runs if
-// `receiver` is gone by then.
-void whenFfmpegReady(QObject* receiver, std::function<void()> then);
 
 } // namespace media::engine

@@ -1,0 +1,21 @@
+#pragma once
+// Whether FFmpeg is loaded yet, for code outside the engine (see Ffmpeg.h for why it is
+// loaded late). For the GUI thread: nothing here waits, but loadFfmpeg().
+
+#include <QObject>
+
+#include <functional>
+
+namespace media::engine {
+
+// True once the libraries are loaded.
+bool ffmpegReady();
+// Runs `then` on the GUI thread once the libraries are loaded: at once if they are,
+// otherwise after a load on a thread of its own, started by the first such call. A failed
+// load runs `then` too, and the open it tries throws the reason. Nothing runs if
+// `receiver` is gone by then.
+void whenFfmpegReady(QObject* receiver, std::function<void()> then);
+// Loads the libraries now, waiting for a load under way. Throws Exception on failure.
+void loadFfmpeg();
+
+} // namespace media::engine
