@@ -226,8 +226,9 @@ void MovieControl::openFile() {
     // and a hidden widget gets its resize events only when shown.
     layoutParts();
     // The pane is filled while the window is being built: it must not hold the window
-    // back while FFmpeg loads, so it opens once the libraries are in.
-    if (!engine::ffmpegReady()) {
+    // back while FFmpeg loads, so it opens once the libraries are in. It waits once: after
+    // a failed load the open below tries again and says why it cannot.
+    if (!engine::ffmpegReady() && !waitedForLibraries) {
         if (!awaitingLibraries) {
             awaitingLibraries = true;
             engine::whenFfmpegReady(this, [this] { librariesReady(); });
@@ -239,6 +240,7 @@ void MovieControl::openFile() {
 
 void MovieControl::librariesReady() {
     awaitingLibraries = false;
+    waitedForLibraries = true;
     const bool run = std::exchange(runWhenOpen, false);
     attempt([this, run] {
         openFile();

@@ -98,6 +98,7 @@ private:
     bool refreshing = false;
     bool awaitingLibraries = false; // a clip waits for FFmpeg to load
     bool runWhenOpen = false;       // and is to play once it opens
+    bool waitedForLibraries = false;
 };
 
 // Registers the movie control with the control registry under amovie::CLASS_ActiveMovie.

@@ -1,6 +1,6 @@
 // The pane in the program's first moments, while FFmpeg is still loading: FileName and Run
-// must not wait for it, the clip opens (and plays, if Run came) once it is in, and a
-// control gone by then is left alone. Each test needs a process that has not loaded
+// must not wait for it, the clip opens (and plays, if Run came) once it is in, a control
+// gone by then is left alone, and a load that fails is said in the pane. Each test needs a process that has not loaded
 // FFmpeg yet, so CTest runs them one per process.
 
 #include "MovieFixture.h"
@@ -74,6 +74,26 @@ TEST_F(MovieBeforeFfmpeg, ControlDestroyedWhileLoading_isLeftAlone) {
     // A control made afterwards opens at once, as FFmpeg is in.
     MovieTest::SetUp();
     pane->setFileName(clip);
+    EXPECT_EQ(control().position(), 0);
+}
+
+TEST_F(MovieBeforeFfmpeg, FailedLoad_saysWhyInThePane_andAFileNameLaterTriesAgain) {
+    media::engine::setFfmpegUtilLibraryForTests("libvestora-no-such-library.so.0");
+    pane->setFileName(clip);
+    pane->Run();
+
+    ASSERT_TRUE(waitUntil([&] { return !control().message().isEmpty(); }));
+    EXPECT_TRUE(control().message().startsWith(
+        QStringLiteral("Cannot play loading.avi: Cannot load FFmpeg's "
+                       "libvestora-no-such-library.so.0")))
+        << control().message().toStdString();
+    EXPECT_FALSE(control().isPlaying());
+    EXPECT_FALSE(media::engine::ffmpegReady());
+
+    // The libraries turn up: the next FileName loads them where it stands and opens.
+    media::engine::setFfmpegUtilLibraryForTests(nullptr);
+    pane->setFileName(clip);
+    EXPECT_EQ(control().message(), QString());
     EXPECT_EQ(control().position(), 0);
 }
 

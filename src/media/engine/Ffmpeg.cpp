@@ -33,6 +33,8 @@ constexpr std::array<const char*, kLibraryCount> kSonames{
     "libavformat.so." AV_STRINGIFY(LIBAVFORMAT_VERSION_MAJOR),
 };
 
+const char* utilLibraryForTests = nullptr;
+
 // Signals the end of a background load to whoever waits on the GUI thread.
 class LoadNotifier : public QObject {
     Q_OBJECT
@@ -65,10 +67,11 @@ public:
     }
     void open() {
         for (int library = 0; library < kLibraryCount; ++library) {
-            handles[library] = dlopen(kSonames[library], RTLD_NOW | RTLD_LOCAL);
+            const char* name =
+                library == avutil && utilLibraryForTests ? utilLibraryForTests : kSonames[library];
+            handles[library] = dlopen(name, RTLD_NOW | RTLD_LOCAL);
             if (!handles[library])
-                throw Exception(std::string("Cannot load FFmpeg's ") + kSonames[library] + ": " +
-                                dlerror());
+                throw Exception(std::string("Cannot load FFmpeg's ") + name + ": " + dlerror());
         }
     }
     void* symbol(Library library, const char* name) const {
@@ -119,6 +122,11 @@ const Ffmpeg& ffmpeg() {
     if (!loader.api.load(std::memory_order_relaxed))
         loader.api.store(load().release(), std::memory_order_release);
     return *loader.api.load(std::memory_order_relaxed);
+}
+
+void setFfmpegUtilLibraryForTests(const char* soname) {
+    const std::lock_guard lock(state().loading);
+    utilLibraryForTests = soname;
 }
 
 void loadFfmpeg() {

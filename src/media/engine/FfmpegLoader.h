@@ -18,4 +18,8 @@ void whenFfmpegReady(QObject* receiver, std::function<void()> then);
 // Loads the libraries now, waiting for a load under way. Throws Exception on failure.
 void loadFfmpeg();
 
+// Test seam: a file name asked for instead of libavutil's, so that a test sees a load
+// fail as on a machine without FFmpeg; null for the real one. Set it before any load.
+void setFfmpegUtilLibraryForTests(const char* soname);
+
 } // namespace media::engine
