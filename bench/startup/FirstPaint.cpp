@@ -33,23 +33,50 @@ double peakRssMiB()
 
 } // namespace
 
-FirstPaint::FirstPaint(QObject* window)
+FirstPaint::FirstPaint(QObject* window, bool awaitVideo)
     : QObject(window)
+    , window(window)
+    , awaitVideo(awaitVideo)
 {
-    window->installEventFilter(this);
+    if (awaitVideo)
+        qApp->installEventFilter(this); // the video surface is made later, by the engine
+    else
+        window->installEventFilter(this);
 }
 
-bool FirstPaint::eventFilter(QObject*, QEvent* event)
+bool FirstPaint::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::UpdateRequest && !reported) {
+    if (watched == window && event->type() == QEvent::UpdateRequest && !reported) {
         reported = true;
         // The update request paints and flushes the window; report right after it.
-        QTimer::singleShot(0, [] {
-            std::printf("first_paint_ms: %.1f\npeak_rss_mib: %.1f\n", millisecondsSinceLaunch(),
-                        peakRssMiB());
-            std::fflush(stdout);
-            QCoreApplication::exit(0);
-        });
+        QTimer::singleShot(0, this, [this] { windowPainted(); });
+    } else if (awaitVideo && !videoReported && event->type() == QEvent::Paint
+               && watched->objectName() == QLatin1String("videoSurface")) {
+        videoReported = true;
+        QTimer::singleShot(0, this, [this] { videoPainted(); });
     }
     return false;
+}
+
+void FirstPaint::windowPainted()
+{
+    std::printf("first_paint_ms: %.1f\npeak_rss_mib: %.1f\n", millisecondsSinceLaunch(),
+                peakRssMiB());
+    std::fflush(stdout);
+    if (!awaitVideo)
+        QCoreApplication::exit(0);
+    else if (videoReported)
+        videoPainted();
+    else
+        QTimer::singleShot(5000, [] { QCoreApplication::exit(0); });
+}
+
+void FirstPaint::videoPainted()
+{
+    if (!reported)
+        return; // reported with the window's first paint
+    std::printf("first_video_ms: %.1f\nvideo_peak_rss_mib: %.1f\n", millisecondsSinceLaunch(),
+                peakRssMiB());
+    std::fflush(stdout);
+    QCoreApplication::exit(0);
 }

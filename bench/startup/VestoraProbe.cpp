@@ -6,6 +6,7 @@
 
 int main(int argc, char** argv)
 {
-    TForm1::constructionProbe = [](TForm1* form) { new FirstPaint(form); };
+    // The window's first paint, then the side pane's first picture of the introduction.
+    TForm1::constructionProbe = [](TForm1* form) { new FirstPaint(form, true); };
     return runProgram(argc, argv);
 }

@@ -14,7 +14,24 @@ void TImage::setPicture(const QPixmap& picture)
 {
     pic = picture;
     fitToPicture();
+    updateOpacity();
     update();
+}
+
+// Where an opaque picture covers the whole element, nothing under it needs painting: Qt
+// then leaves out the form's face and any picture beneath, a 1280x1024 fill saved on each
+// full repaint.
+void TImage::updateOpacity()
+{
+    const bool covers = !pic.isNull() && !pic.hasAlphaChannel()
+                        && QRect(QPoint(0, 0), pic.deviceIndependentSize().toSize())
+                               .contains(rect());
+    setAttribute(Qt::WA_OpaquePaintEvent, covers);
+}
+
+void TImage::resizeEvent(QResizeEvent*)
+{
+    updateOpacity();
 }
 
 void TImage::setPictureFile(const QString& path)
