@@ -9,4 +9,9 @@ namespace platform {
 
 void installFontFallbacks();
 
+// Starts reading the machine's font configuration and caches on a thread of its own; Qt
+// reads them again only if it asks before this is done. The first captions need them, and
+// reading them takes about a tenth of the window's start-up.
+void preloadFontConfiguration();
+
 } // namespace platform
