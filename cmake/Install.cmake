@@ -96,9 +96,9 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS
 # FFmpeg is loaded once the window is up (src/media/engine/Ffmpeg.h), not linked, so
 # dpkg-shlibdeps cannot see it: its packages are declared from the same shlibs entries
 # dpkg-shlibdeps reads, for the major versions the program was compiled against.
+file(GLOB vestora_shlibs_files /var/lib/dpkg/info/*.shlibs)
 function(vestora_shlibs_dependency out library major)
-    file(GLOB shlibs /var/lib/dpkg/info/*.shlibs)
-    foreach(file IN LISTS shlibs)
+    foreach(file IN LISTS vestora_shlibs_files)
         file(STRINGS ${file} lines REGEX "^${library} ${major} ")
         if(lines)
             list(GET lines 0 line)

@@ -162,8 +162,7 @@ amovie::HResult MovieControl::AboutBox() {
 }
 
 // The control never fails its caller: a clip it cannot play is shown as a message instead.
-template <class Step>
-amovie::HResult MovieControl::attempt(Step step) {
+template <class Step> amovie::HResult MovieControl::attempt(Step step) {
     try {
         step();
     } catch (const std::exception& e) {
@@ -179,7 +178,7 @@ amovie::HResult MovieControl::Run() {
     return attempt([this] {
         if (!playback->isOpen())
             openFile();
-        if (awaitingLibraries) {
+        if (libraries == Libraries::Awaited) {
             runWhenOpen = true;
             return;
         }
@@ -200,7 +199,7 @@ amovie::HResult MovieControl::Pause() {
 
 amovie::HResult MovieControl::Stop() {
     runWhenOpen = false;
-    if (awaitingLibraries)
+    if (libraries == Libraries::Awaited)
         return amovie::kOk; // it opens on its first picture, paused, as a stop leaves it
     // The engine's way back to the first picture is to open the file again.
     return attempt([this] { playback->rewind(); });
@@ -228,9 +227,9 @@ void MovieControl::openFile() {
     // The pane is filled while the window is being built: it must not hold the window
     // back while FFmpeg loads, so it opens once the libraries are in. It waits once: after
     // a failed load the open below tries again and says why it cannot.
-    if (!engine::ffmpegReady() && !waitedForLibraries) {
-        if (!awaitingLibraries) {
-            awaitingLibraries = true;
+    if (!engine::ffmpegReady() && libraries != Libraries::WaitedFor) {
+        if (libraries == Libraries::NotWaitedFor) {
+            libraries = Libraries::Awaited;
             engine::whenFfmpegReady(this, [this] { librariesReady(); });
         }
         return;
@@ -239,8 +238,7 @@ void MovieControl::openFile() {
 }
 
 void MovieControl::librariesReady() {
-    awaitingLibraries = false;
-    waitedForLibraries = true;
+    libraries = Libraries::WaitedFor;
     const bool run = std::exchange(runWhenOpen, false);
     attempt([this, run] {
         openFile();

@@ -8,8 +8,9 @@
 // Behaviour, all from the GUI thread:
 // - FileName opens the clip at once (the first picture shows before Run); an empty name
 //   closes it. Only while FFmpeg is still loading (the window's first moments) does the
-//   clip open later, as soon as the libraries are in; a Run meanwhile plays it then. Run plays from where the clip stands, once, and rests on the last picture;
-//   Run at the end starts again from the first frame. Pause pauses; Stop goes back to the
+//   clip open later, as soon as the libraries are in; a Run meanwhile plays it then.
+//   Run plays from where the clip stands, once, and rests on the last picture; Run at the
+//   end starts again from the first frame. Pause pauses; Stop goes back to the
 //   first picture, paused. If nothing is open, Run tries the file again first.
 // - A file it cannot play is not an error to its client: the display says so in a line
 //   of small text ("Cannot play main.avi: no such file"), the bar stays disabled, and every
@@ -81,8 +82,7 @@ private:
     void openFile();
     void librariesReady();
     void showFailure(const char* what);
-    template <class Step>
-    amovie::HResult attempt(Step step);
+    template <class Step> amovie::HResult attempt(Step step);
     void playPauseClicked();
     void clipFinished();
     // Brings the bar up to date with the clip and keeps the ticker running while it plays.
@@ -96,9 +96,10 @@ private:
     QTimer ticker;
     std::uint32_t references = 0;
     bool refreshing = false;
-    bool awaitingLibraries = false; // a clip waits for FFmpeg to load
-    bool runWhenOpen = false;       // and is to play once it opens
-    bool waitedForLibraries = false;
+    // FFmpeg is waited for once, by the first clip opened before it is loaded.
+    enum class Libraries { NotWaitedFor, Awaited, WaitedFor };
+    Libraries libraries = Libraries::NotWaitedFor;
+    bool runWhenOpen = false; // a Run came while they were awaited
 };
 
 // Registers the movie control with the control registry under amovie::CLASS_ActiveMovie.

@@ -23,7 +23,7 @@ QByteArray fileBytes(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-struct GifSpec {
+struct GifLayout {
     int screenWidth = 8, screenHeight = 8;
     int left = 0, top = 0, width = 8, height = 8;
     bool interlace = false;
@@ -38,7 +38,7 @@ int appendBytes(GifFileType* gif, const GifByteType* data, int length) {
 }
 
 // A GIF89a with a 16-colour table: index i is (16 i, 255 - 16 i, 7).
-QByteArray writeGif(const GifSpec& spec) {
+QByteArray writeGif(const GifLayout& layout) {
     QByteArray out;
     int error = 0;
     GifFileType* gif = EGifOpen(&out, appendBytes, &error);
@@ -48,31 +48,32 @@ QByteArray writeGif(const GifSpec& spec) {
         colours[i] = {GifByteType(16 * i), GifByteType(255 - 16 * i), 7};
     ColorMapObject* map = GifMakeMapObject(16, colours.data());
     EGifSetGifVersion(gif, true);
-    EGifPutScreenDesc(gif, spec.screenWidth, spec.screenHeight, 4, 0, map);
-    if (spec.transparentIndex != NO_TRANSPARENT_COLOR) {
+    EGifPutScreenDesc(gif, layout.screenWidth, layout.screenHeight, 4, 0, map);
+    if (layout.transparentIndex != NO_TRANSPARENT_COLOR) {
         GraphicsControlBlock control{};
-        control.TransparentColor = spec.transparentIndex;
+        control.TransparentColor = layout.transparentIndex;
         GifByteType extension[4];
         const size_t length = EGifGCBToExtension(&control, extension);
         EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension);
     }
-    EGifPutImageDesc(gif, spec.left, spec.top, spec.width, spec.height, spec.interlace, nullptr);
+    EGifPutImageDesc(gif, layout.left, layout.top, layout.width, layout.height, layout.interlace,
+                     nullptr);
     // An interlaced frame is stored in four passes: rows 0, 8, ...; 4, 12, ...; 2, 6, ...;
     // 1, 3, ...
     std::vector<int> rows;
-    if (spec.interlace) {
+    if (layout.interlace) {
         for (auto [start, step] : {std::pair{0, 8}, {4, 8}, {2, 4}, {1, 2}})
-            for (int y = start; y < spec.height; y += step)
+            for (int y = start; y < layout.height; y += step)
                 rows.push_back(y);
     } else {
-        for (int y = 0; y < spec.height; ++y)
+        for (int y = 0; y < layout.height; ++y)
             rows.push_back(y);
     }
-    std::vector<GifPixelType> line(spec.width);
+    std::vector<GifPixelType> line(layout.width);
     for (int y : rows) {
-        for (int x = 0; x < spec.width; ++x)
-            line[x] = GifPixelType(spec.index(x, y));
-        EGifPutLine(gif, line.data(), spec.width);
+        for (int x = 0; x < layout.width; ++x)
+            line[x] = GifPixelType(layout.index(x, y));
+        EGifPutLine(gif, line.data(), layout.width);
     }
     EGifCloseFile(gif, &error);
     GifFreeMapObject(map);
@@ -102,36 +103,36 @@ INSTANTIATE_TEST_SUITE_P(Assets, CommittedPicture,
                                            "select_eng.gif"));
 
 TEST(DecodeGif, interlacedRows_comeOutInOrder) {
-    GifSpec spec;
-    spec.height = 13;
-    spec.screenHeight = 13;
-    spec.interlace = true;
-    const QImage image = pictures::decodeGif(writeGif(spec));
+    GifLayout layout;
+    layout.height = 13;
+    layout.screenHeight = 13;
+    layout.interlace = true;
+    const QImage image = pictures::decodeGif(writeGif(layout));
     ASSERT_EQ(image.size(), QSize(8, 13));
     for (int y = 0; y < 13; ++y)
         EXPECT_EQ(image.pixel(3, y), colour(y)) << "row " << y;
 }
 
 TEST(DecodeGif, transparentIndex_isClear_andTheRestOpaque) {
-    GifSpec spec;
-    spec.transparentIndex = 5;
-    spec.index = [](int x, int) { return x == 2 ? 5 : 1; };
-    const QImage image = pictures::decodeGif(writeGif(spec));
+    GifLayout layout;
+    layout.transparentIndex = 5;
+    layout.index = [](int x, int) { return x == 2 ? 5 : 1; };
+    const QImage image = pictures::decodeGif(writeGif(layout));
     ASSERT_EQ(image.format(), QImage::Format_ARGB32);
     EXPECT_EQ(qAlpha(image.pixel(2, 4)), 0);
     EXPECT_EQ(image.pixel(3, 4), colour(1));
 }
 
 TEST(DecodeGif, frameSmallerThanItsScreen_isPlacedAtItsOffset_onAClearScreen) {
-    GifSpec spec;
-    spec.screenWidth = 10;
-    spec.screenHeight = 9;
-    spec.left = 3;
-    spec.top = 2;
-    spec.width = 4;
-    spec.height = 5;
-    spec.index = [](int x, int y) { return x + y; };
-    const QImage image = pictures::decodeGif(writeGif(spec));
+    GifLayout layout;
+    layout.screenWidth = 10;
+    layout.screenHeight = 9;
+    layout.left = 3;
+    layout.top = 2;
+    layout.width = 4;
+    layout.height = 5;
+    layout.index = [](int x, int y) { return x + y; };
+    const QImage image = pictures::decodeGif(writeGif(layout));
     ASSERT_EQ(image.size(), QSize(10, 9));
     EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);
     EXPECT_EQ(qAlpha(image.pixel(9, 8)), 0);
@@ -141,17 +142,17 @@ TEST(DecodeGif, frameSmallerThanItsScreen_isPlacedAtItsOffset_onAClearScreen) {
 
 TEST(DecodeGif, damagedOrAbsurdBytes_giveANullImageAndAReason) {
     const QByteArray backdrop = fileBytes(QStringLiteral(VESTORA_ASSETS_DIR "/backdrop.gif"));
-    GifSpec huge;
-    huge.screenWidth = 20000;
-    huge.screenHeight = 2;
-    huge.width = 1;
-    huge.height = 1;
+    GifLayout hugeScreen;
+    hugeScreen.screenWidth = 20000;
+    hugeScreen.screenHeight = 2;
+    hugeScreen.width = 1;
+    hugeScreen.height = 1;
     const std::vector<std::pair<const char*, QByteArray>> cases = {
         {"empty", QByteArray()},
         {"not a GIF", QByteArray("this is not a picture at all, just words")},
         {"header only", backdrop.left(13)},
         {"cut in its pixels", backdrop.left(backdrop.size() / 2)},
-        {"a screen 20000 pixels wide", writeGif(huge)},
+        {"a screen 20000 pixels wide", writeGif(hugeScreen)},
     };
     for (const auto& [name, bytes] : cases) {
         QString error;

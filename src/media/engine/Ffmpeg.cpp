@@ -140,7 +140,7 @@ bool ffmpegReady() {
 void whenFfmpegReady(QObject* receiver, std::function<void()> then) {
     LoaderState& loader = state();
     {
-        std::unique_lock lock(loader.waiting);
+        const std::lock_guard lock(loader.waiting);
         if (!ffmpegReady() && !loader.backgroundFinished) {
             if (!loader.notifier)
                 loader.notifier = new LoadNotifier;
