@@ -169,7 +169,8 @@ TEST_F(MoviePlayback, PaneAndPanelPlayOneFileAtOnce) {
     EXPECT_EQ(control().position(), 4);
     pane->Run();
     EXPECT_EQ(playToRest(), kFrames);
-    EXPECT_EQ(player->Position(), kFrames);
+    // The player's decoder runs on its own thread and may still be a frame or two behind.
+    EXPECT_TRUE(waitUntil([&] { return player->Position() == kFrames; }));
 }
 
 struct Unplayable {

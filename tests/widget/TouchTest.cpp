@@ -149,8 +149,11 @@ protected:
 
     Outcome outcome() const {
         Outcome o;
+        // The side pane's insides change on their own time (its message appears once its
+        // clip has been looked for), so only the pane itself counts.
+        const QWidget* pane = form->findChild<QWidget*>(QStringLiteral("ActiveMovie1"));
         for (QWidget* w : form->findChildren<QWidget*>())
-            if (!w->objectName().isEmpty())
+            if (!w->objectName().isEmpty() && !(pane && pane->isAncestorOf(w)))
                 o.visible[w->objectName().toStdString()] = w->isVisible();
         o.backEnabled = element("back")->isEnabled();
         o.playState = TForm1Inspector::playState(form);

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cmath>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 namespace media::engine {
@@ -41,18 +42,6 @@ void endAudioThread() {
 // one, registered just after, ends the thread (and its sinks) while that side stands.
 void endAudioThreadFirst() {
     endAudioThread();
-}
-
-// One thread for every sink of the process, for its whole life: Qt's sound server
-// connection belongs to the thread that first used it and reconnects on that thread.
-QThread* audioThread() {
-    if (!runningAudioThread) {
-        runningAudioThread = new QThread;
-        runningAudioThread->setObjectName(QStringLiteral("audio"));
-        runningAudioThread->start();
-        qAddPostRoutine(endAudioThread);
-    }
-    return runningAudioThread;
 }
 
 std::atomic<std::uint64_t> sessionCount{0};
@@ -120,11 +109,6 @@ private:
 
 } // namespace
 
-double steadySeconds() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 struct AudioSink::Shared {
     mutable std::mutex mutex;
     DeviceReading reading;
@@ -139,11 +123,13 @@ struct AudioSink::Shared {
     }
 };
 
+namespace {
+
 // Everything here runs on the audio thread.
-class AudioSink::Worker : public QObject {
+class Worker : public QObject {
 public:
     Worker(std::shared_ptr<AudioBuffer> buffer, const AudioFormat& format,
-           std::shared_ptr<Shared> shared)
+           std::shared_ptr<AudioSink::Shared> shared)
         : buffer(std::move(buffer))
         , rate(format.rate)
         , shared(std::move(shared))
@@ -231,7 +217,7 @@ private:
 
     std::shared_ptr<AudioBuffer> buffer;
     const int rate;
-    std::shared_ptr<Shared> shared;
+    std::shared_ptr<AudioSink::Shared> shared;
     QAudioFormat wanted;
     QTimer sampler;
     std::unique_ptr<Feed> feed;
@@ -243,28 +229,149 @@ private:
     bool failed = false;
 };
 
+// The GUI thread's requests, in the order made, carried out on the audio thread by
+// the host, which owns every sink's worker: each is made, used and deleted there alone.
+// Requests travel through this mutex rather than inside the queued call that wakes the
+// thread, so the hand-over is one the thread sanitizer sees as well.
+struct Request {
+    enum class Kind { Open, Play, Stop, Close };
+    Kind kind;
+    std::shared_ptr<AudioSink::Shared> sink;
+    std::shared_ptr<AudioBuffer> buffer = {}; // Open
+    AudioFormat format = {};                  // Open
+    double clipSeconds = 0.0;                 // Play
+    double steadyAt = 0.0;                    // Play
+};
+
+class Host;
+
+struct Mailbox {
+    std::mutex mutex;
+    std::vector<Request> requests;
+    Host* host = nullptr; // while the audio thread's event loop runs
+};
+
+Mailbox& mailbox() {
+    // Never destroyed: the audio thread may be ended by a clean-up routine that runs after
+    // static destructors.
+    static auto* box = new Mailbox;
+    return *box;
+}
+
+class Host : public QObject {
+public:
+    void serve() {
+        std::vector<Request> requests;
+        {
+            const std::lock_guard lock(mailbox().mutex);
+            requests.swap(mailbox().requests);
+        }
+        for (Request& request : requests)
+            carryOut(request);
+    }
+
+private:
+    void carryOut(Request& request) {
+        const AudioSink::Shared* key = request.sink.get();
+        switch (request.kind) {
+        case Request::Kind::Open:
+            workers[key] = std::make_unique<Worker>(std::move(request.buffer), request.format,
+                                                    std::move(request.sink));
+            return;
+        case Request::Kind::Close:
+            workers.erase(key);
+            return;
+        default:
+            break;
+        }
+        const auto found = workers.find(key);
+        if (found == workers.end())
+            return;
+        if (request.kind == Request::Kind::Play)
+            found->second->play(request.clipSeconds, request.steadyAt);
+        else
+            found->second->stop();
+    }
+
+    std::unordered_map<const AudioSink::Shared*, std::unique_ptr<Worker>> workers;
+};
+
+class AudioThread : public QThread {
+protected:
+    void run() override {
+        Host host;
+        {
+            const std::lock_guard lock(mailbox().mutex);
+            mailbox().host = &host;
+        }
+        host.serve(); // whatever was asked before the thread was up
+        exec();
+        const std::lock_guard lock(mailbox().mutex);
+        mailbox().host = nullptr;
+        // The host goes now, on this thread, and with it any sink still open at exit.
+    }
+};
+
+// One thread for every sink of the process, for its whole life: Qt's sound server
+// connection belongs to the thread that first used it and reconnects on that thread.
+void startAudioThread() {
+    if (runningAudioThread)
+        return;
+    runningAudioThread = new AudioThread;
+    runningAudioThread->setObjectName(QStringLiteral("audio"));
+    runningAudioThread->start();
+    qAddPostRoutine(endAudioThread);
+}
+
+// Called on the audio thread by the wake-up a post sends.
+void serveFromLoop() {
+    Host* host = nullptr;
+    {
+        const std::lock_guard lock(mailbox().mutex);
+        host = mailbox().host;
+    }
+    if (host)
+        host->serve();
+}
+
+// GUI thread only.
+void post(Request request) {
+    startAudioThread();
+    Host* host = nullptr;
+    bool wake = false;
+    {
+        const std::lock_guard lock(mailbox().mutex);
+        wake = mailbox().requests.empty(); // else a wake-up is already on its way
+        mailbox().requests.push_back(std::move(request));
+        host = mailbox().host;
+    }
+    if (wake && host)
+        QMetaObject::invokeMethod(
+            host, [] { serveFromLoop(); }, Qt::QueuedConnection);
+}
+
+} // namespace
+
+double steadySeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 AudioSink::AudioSink(std::shared_ptr<AudioBuffer> buffer, const AudioFormat& format)
-    : shared(std::make_shared<Shared>())
-    , worker(new Worker(std::move(buffer), format, shared)) {
-    worker->moveToThread(audioThread());
+    : shared(std::make_shared<Shared>()) {
+    post(Request{Request::Kind::Open, shared, std::move(buffer), format});
 }
 
 AudioSink::~AudioSink() {
-    // A deferred delete, unlike a queued call, is still carried out when the audio thread
-    // ends with the program.
-    worker->deleteLater();
+    post(Request{Request::Kind::Close, shared});
 }
 
 void AudioSink::play(double clipSeconds, double steadyAt) {
-    Worker* w = worker;
-    QMetaObject::invokeMethod(
-        w, [w, clipSeconds, steadyAt] { w->play(clipSeconds, steadyAt); }, Qt::QueuedConnection);
+    post(Request{Request::Kind::Play, shared, {}, {}, clipSeconds, steadyAt});
 }
 
 void AudioSink::stop() {
-    Worker* w = worker;
-    QMetaObject::invokeMethod(
-        w, [w] { w->stop(); }, Qt::QueuedConnection);
+    post(Request{Request::Kind::Stop, shared});
 }
 
 DeviceReading AudioSink::reading() const {

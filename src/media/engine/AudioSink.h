@@ -12,7 +12,8 @@
 // closed. A device that fails ends its session and reports Failed.
 //
 // Threads: the public members are the GUI thread's; they never wait on the audio thread.
-// The reading is guarded by a mutex held only to copy it.
+// They post requests that the audio thread carries out in order, on a worker of its own
+// that it makes and deletes; the reading is guarded by a mutex held only to copy it.
 
 #include "AudioClock.h"
 
@@ -46,11 +47,9 @@ public:
     static constexpr double kDeviceBufferSeconds = 0.1;
 
     struct Shared;
-    class Worker;
 
 private:
-    std::shared_ptr<Shared> shared;
-    Worker* worker; // lives on the audio thread, deleted there
+    std::shared_ptr<Shared> shared; // with this sink's worker on the audio thread
 };
 
 } // namespace media::engine

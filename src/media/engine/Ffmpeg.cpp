@@ -109,7 +109,20 @@ void loadInBackground() {
     }
     const std::lock_guard lock(loader.waiting);
     loader.backgroundFinished = true;
-    emit loader.notifier->finished();
+    // The news goes to the notifier's thread, which emits it there. What it needs, it
+    // finds under the lock: a signal emitted here, or a call carrying data, would be
+    // handed over inside QtCore by locks the thread sanitizer cannot see.
+    QMetaObject::invokeMethod(
+        loader.notifier,
+        [] {
+            LoadNotifier* notifier = nullptr;
+            {
+                const std::lock_guard lock(state().waiting);
+                notifier = state().notifier;
+            }
+            emit notifier->finished();
+        },
+        Qt::QueuedConnection);
 }
 
 } // namespace
