@@ -20,18 +20,18 @@ int main(int argc, char** argv) {
     try {
         for (const VideoCodec codec : codecs) {
             for (const bool audio : {false, true}) {
-                clipwriter::ClipSpec spec;
-                spec.width = 32;
-                spec.height = 16;
-                spec.fpsNum = 10;
-                spec.frames = 4;
-                spec.codec = codec;
-                spec.audio = audio;
+                const clipwriter::ClipSettings settings{.width = 32,
+                                                        .height = 16,
+                                                        .fpsNum = 10,
+                                                        .frames = 4,
+                                                        .codec = codec,
+                                                        .audio = audio};
                 std::string name = clipwriter::codecName(codec);
                 for (char& c : name)
                     if (c == ' ' || c == '/')
                         c = '-';
-                clipwriter::writeClip(dir + "/" + name + (audio ? "-sound" : "") + ".avi", spec);
+                clipwriter::writeClip(dir + "/" + name + (audio ? "-sound" : "") + ".avi",
+                                      settings);
             }
         }
     } catch (const std::exception& e) {

@@ -55,11 +55,8 @@ int main(int argc, char** argv) {
     QTemporaryDir scratch;
     const std::string clip = (scratch.path() + QStringLiteral("/avsync.avi")).toStdString();
 
-    clipwriter::ClipSpec settings;
-    settings.width = 160;
-    settings.height = 120;
-    settings.fpsNum = kFps;
-    settings.frames = seconds * kFps;
+    clipwriter::ClipSettings settings{
+        .width = 160, .height = 120, .fpsNum = kFps, .frames = seconds * kFps};
     settings.draw = [](QImage& frame, int index) {
         if (index % kFps == kFps / 2)
             frame.fill(Qt::white);

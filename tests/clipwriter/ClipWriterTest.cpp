@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <tuple>
 
-using clipwriter::ClipSpec;
+using clipwriter::ClipSettings;
 using clipwriter::VideoCodec;
 
 namespace {
@@ -53,14 +53,13 @@ TEST_P(ClipWriterTable, WrittenClip_hasExactlyTheRequestedFrames) {
     const auto [codec, rate, audio] = GetParam();
     ASSERT_TRUE(dir.isValid());
     const std::string path = dir.filePath("clip.avi").toStdString();
-    ClipSpec settings;
-    settings.width = 64;
-    settings.height = 48;
-    settings.fpsNum = rate.num;
-    settings.fpsDen = rate.den;
-    settings.frames = rate.frames;
-    settings.codec = codec;
-    settings.audio = audio;
+    const ClipSettings settings{.width = 64,
+                                .height = 48,
+                                .fpsNum = rate.num,
+                                .fpsDen = rate.den,
+                                .frames = rate.frames,
+                                .codec = codec,
+                                .audio = audio};
     clipwriter::writeClip(path, settings);
 
     const ClipFacts facts = probeClip(path, true, true);
@@ -112,11 +111,7 @@ TEST_P(StillPicture, UnchangingFrames_areStillEachWrittenAndDecoded) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const std::string path = dir.filePath("still.avi").toStdString();
-    ClipSpec settings;
-    settings.width = 64;
-    settings.height = 48;
-    settings.frames = 25;
-    settings.codec = GetParam();
+    ClipSettings settings{.width = 64, .height = 48, .frames = 25, .codec = GetParam()};
     settings.draw = [](QImage&, int) {};
     clipwriter::writeClip(path, settings);
 
@@ -139,11 +134,8 @@ TEST(ClipWriter, RawRowsNotAMultipleOfFourBytes_stillDecodeToTheirPictures) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const std::string path = dir.filePath("raw.avi").toStdString();
-    ClipSpec settings;
-    settings.width = 50;
-    settings.height = 30;
-    settings.frames = 9;
-    settings.codec = VideoCodec::RawBgr24;
+    const ClipSettings settings{
+        .width = 50, .height = 30, .frames = 9, .codec = VideoCodec::RawBgr24};
     clipwriter::writeClip(path, settings);
 
     const ClipFacts facts = probeClip(path, true, true);
@@ -156,12 +148,8 @@ TEST(ClipWriter, FfprobeCountsTheSameFrames_inHeaderAndByDecoding) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const std::string path = dir.filePath("probe.avi").toStdString();
-    ClipSpec settings;
-    settings.width = 160;
-    settings.height = 120;
-    settings.fpsNum = 30000;
-    settings.fpsDen = 1001;
-    settings.frames = 37;
+    const ClipSettings settings{
+        .width = 160, .height = 120, .fpsNum = 30000, .fpsDen = 1001, .frames = 37};
     clipwriter::writeClip(path, settings);
 
     QProcess ffprobe;
@@ -177,10 +165,7 @@ TEST(ClipWriter, FfprobeCountsTheSameFrames_inHeaderAndByDecoding) {
 TEST(ClipWriter, Drawing_getsABlackCanvasOfTheClipSize_andProgressCountsEveryFrame) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    ClipSpec settings;
-    settings.width = 96;
-    settings.height = 64;
-    settings.frames = 12;
+    ClipSettings settings{.width = 96, .height = 64, .frames = 12};
     std::vector<int> drawn;
     std::vector<int> progress;
     bool canvasesBlank = true;
@@ -204,12 +189,7 @@ TEST(ClipWriter, Drawing_getsABlackCanvasOfTheClipSize_andProgressCountsEveryFra
 TEST(ClipWriter, Sound_isAskedForOneUnbrokenRun_asLongAsThePicture) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    ClipSpec settings;
-    settings.width = 64;
-    settings.height = 48;
-    settings.fpsNum = 30000;
-    settings.fpsDen = 1001;
-    settings.frames = 29;
+    ClipSettings settings{.width = 64, .height = 48, .fpsNum = 30000, .fpsDen = 1001, .frames = 29};
     long long next = 0;
     bool continuous = true;
     settings.sound = [&](std::int16_t* samples, int count, long long first) {
@@ -228,9 +208,7 @@ TEST(ClipWriter, Sound_isAskedForOneUnbrokenRun_asLongAsThePicture) {
 }
 
 TEST(ClipWriter, MissingFolder_failsWithAMessageNamingTheFile) {
-    ClipSpec settings;
-    settings.width = 64;
-    settings.height = 48;
+    const ClipSettings settings{.width = 64, .height = 48};
     try {
         clipwriter::writeClip("/nonexistent-vestora-folder/x.avi", settings);
         FAIL() << "writing into a missing folder must fail";
@@ -247,10 +225,7 @@ TEST(ClipWriter, MissingFolder_failsWithAMessageNamingTheFile) {
 TEST(ClipWriter, FailureWhileDrawing_leavesNoFileBehind) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    ClipSpec settings;
-    settings.width = 64;
-    settings.height = 48;
-    settings.frames = 20;
+    ClipSettings settings{.width = 64, .height = 48, .frames = 20};
     settings.draw = [](QImage&, int index) {
         if (index == 7)
             throw std::runtime_error("drawing failed");
@@ -261,7 +236,7 @@ TEST(ClipWriter, FailureWhileDrawing_leavesNoFileBehind) {
     EXPECT_TRUE(std::filesystem::is_empty(dir.path().toStdString()));
 }
 
-struct BadSpec {
+struct BadSettings {
     const char* name;
     VideoCodec codec;
     int width;
@@ -271,18 +246,17 @@ struct BadSpec {
     const char* reason;
 };
 
-class ClipWriterRejects : public ::testing::TestWithParam<BadSpec> {};
+class ClipWriterRejects : public ::testing::TestWithParam<BadSettings> {};
 
-TEST_P(ClipWriterRejects, SpecItCannotKeep_isRefusedInPlainWords) {
-    const BadSpec bad = GetParam();
+TEST_P(ClipWriterRejects, SettingsItCannotKeep_areRefusedInPlainWords) {
+    const BadSettings bad = GetParam();
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    ClipSpec settings;
-    settings.codec = bad.codec;
-    settings.width = bad.width;
-    settings.height = bad.height;
-    settings.frames = bad.frames;
-    settings.fpsNum = bad.fpsNum;
+    const ClipSettings settings{.width = bad.width,
+                                .height = bad.height,
+                                .fpsNum = bad.fpsNum,
+                                .frames = bad.frames,
+                                .codec = bad.codec};
     const std::string path = dir.filePath("bad.avi").toStdString();
     try {
         clipwriter::writeClip(path, settings);
@@ -295,13 +269,13 @@ TEST_P(ClipWriterRejects, SpecItCannotKeep_isRefusedInPlainWords) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ClipWriterRejects,
-    ::testing::Values(BadSpec{"noFrames", VideoCodec::Mpeg4, 64, 48, 0, 15, "at least one frame"},
-                      BadSpec{"oddMpeg4", VideoCodec::Mpeg4, 63, 48, 5, 15, "multiples of 2"},
-                      BadSpec{"msVideo1Size", VideoCodec::MsVideo1, 66, 48, 5, 15,
-                              "multiples of 4"},
-                      BadSpec{"cinepakSize", VideoCodec::Cinepak, 64, 46, 5, 15, "multiples of 4"},
-                      BadSpec{"zeroRate", VideoCodec::Mjpeg, 64, 48, 5, 0, "frame rate"}),
-    [](const ::testing::TestParamInfo<BadSpec>& info) { return std::string(info.param.name); });
+    ::testing::Values(
+        BadSettings{"noFrames", VideoCodec::Mpeg4, 64, 48, 0, 15, "at least one frame"},
+        BadSettings{"oddMpeg4", VideoCodec::Mpeg4, 63, 48, 5, 15, "multiples of 2"},
+        BadSettings{"msVideo1Size", VideoCodec::MsVideo1, 66, 48, 5, 15, "multiples of 4"},
+        BadSettings{"cinepakSize", VideoCodec::Cinepak, 64, 46, 5, 15, "multiples of 4"},
+        BadSettings{"zeroRate", VideoCodec::Mjpeg, 64, 48, 5, 0, "frame rate"}),
+    [](const ::testing::TestParamInfo<BadSettings>& info) { return std::string(info.param.name); });
 
 TEST(TestPattern, ReadsBackEveryIndex_atAnySize) {
     for (const QSize size : {QSize(64, 48), QSize(160, 120), QSize(640, 480), QSize(50, 30)}) {

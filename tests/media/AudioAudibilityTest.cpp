@@ -14,11 +14,7 @@ using namespace mediatest;
 namespace {
 
 std::string soundClip() {
-    clipwriter::ClipSpec settings;
-    settings.width = 64;
-    settings.height = 48;
-    settings.fpsNum = 10;
-    settings.frames = 100;
+    const clipwriter::ClipSettings settings{.width = 64, .height = 48, .fpsNum = 10, .frames = 100};
     return makeClip("audible.avi", settings);
 }
 

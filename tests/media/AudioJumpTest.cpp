@@ -33,11 +33,8 @@ constexpr int kFps = 10;
 // Written without interleaving, so the far-ahead sound sits beside the pictures of its
 // original time, as in the files that show the fault.
 std::string jumpClip() {
-    clipwriter::ClipSpec settings;
-    settings.width = 160;
-    settings.height = 120;
-    settings.fpsNum = kFps;
-    settings.frames = kFrames;
+    const clipwriter::ClipSettings settings{
+        .width = 160, .height = 120, .fpsNum = kFps, .frames = kFrames};
     const std::string source = makeClip("jump-source.avi", settings);
     const std::string target = scratchDir() + "/jump.mkv";
 

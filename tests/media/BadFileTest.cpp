@@ -53,12 +53,8 @@ void expectReadableOrAtRest(const Outcome& outcome, const std::string& path) {
 }
 
 std::string source(VideoCodec codec) {
-    clipwriter::ClipSpec settings;
-    settings.width = 96;
-    settings.height = 64;
-    settings.frames = kFrames;
-    settings.codec = codec;
-    settings.audio = true;
+    const clipwriter::ClipSettings settings{
+        .width = 96, .height = 64, .frames = kFrames, .codec = codec, .audio = true};
     return makeClip(std::string("bad-source-") + clipwriter::codecName(codec) + ".avi", settings);
 }
 

@@ -9,12 +9,8 @@
 using namespace mediatest;
 
 TEST(ClipFacts, Facts_stayAnswered_afterTheDecoderHasLetTheFileGo) {
-    clipwriter::ClipSpec settings;
-    settings.width = 160;
-    settings.height = 120;
-    settings.fpsNum = 10;
-    settings.frames = 30;
-    settings.audio = true;
+    const clipwriter::ClipSettings settings{
+        .width = 160, .height = 120, .fpsNum = 10, .frames = 30, .audio = true};
     const std::string path = makeClip("facts.avi", settings);
     Stage stage;
     const int descriptorsClosed = descriptorCount();

@@ -16,12 +16,11 @@ namespace {
 QColor kFrameColour(200, 40, 40);
 
 std::string colourClip(int width, int height) {
-    clipwriter::ClipSpec settings;
-    settings.width = width;
-    settings.height = height;
-    settings.frames = 3;
-    settings.codec = clipwriter::VideoCodec::Mjpeg;
-    settings.audio = false;
+    clipwriter::ClipSettings settings{.width = width,
+                                      .height = height,
+                                      .frames = 3,
+                                      .codec = clipwriter::VideoCodec::Mjpeg,
+                                      .audio = false};
     settings.draw = [](QImage& frame, int) { frame.fill(kFrameColour); };
     return makeClip("colour-" + std::to_string(width) + "x" + std::to_string(height) + ".avi",
                     settings);
@@ -96,11 +95,8 @@ INSTANTIATE_TEST_SUITE_P(Sizes, Layouts, ::testing::ValuesIn(kLayouts),
 TEST(Display, Resize_refitsThePicture_andLaterPicturesComeAtTheNewSize) {
     Stage stage({322, 242});
     stage.form.show();
-    clipwriter::ClipSpec settings;
-    settings.width = 160;
-    settings.height = 120;
-    settings.frames = 40;
-    settings.audio = false;
+    const clipwriter::ClipSettings settings{
+        .width = 160, .height = 120, .frames = 40, .audio = false};
     stage.player->setFileName(makeClip("resize.avi", settings));
     stage.player->Open();
     QWidget* surface = stage.player->engine().surface();

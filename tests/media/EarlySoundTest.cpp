@@ -18,11 +18,8 @@ namespace {
 constexpr int kFrames = 600; // 40 s of 16-bit mono sound at 22050 Hz: about 1.7 MB
 
 std::string soundFirstClip() {
-    clipwriter::ClipSpec settings;
-    settings.width = 64;
-    settings.height = 48;
-    settings.frames = kFrames;
-    settings.audio = true;
+    const clipwriter::ClipSettings settings{
+        .width = 64, .height = 48, .frames = kFrames, .audio = true};
     QByteArray bytes = readFile(makeClip("sound-first-source.avi", settings));
     riff::moveSoundFirst(bytes);
     return writeFile("sound-first.avi", bytes);

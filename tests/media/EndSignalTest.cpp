@@ -14,11 +14,8 @@ using namespace mediatest;
 namespace {
 
 std::string silentClip(const std::string& name, int frames) {
-    clipwriter::ClipSpec settings;
-    settings.width = 64;
-    settings.height = 48;
-    settings.frames = frames;
-    settings.audio = false;
+    const clipwriter::ClipSettings settings{
+        .width = 64, .height = 48, .frames = frames, .audio = false};
     return makeClip(name, settings);
 }
 

@@ -14,12 +14,8 @@ namespace {
 
 std::string clip(const std::string& name, int frames, clipwriter::VideoCodec codec, int width = 96,
                  int height = 64) {
-    clipwriter::ClipSpec settings;
-    settings.width = width;
-    settings.height = height;
-    settings.frames = frames;
-    settings.codec = codec;
-    settings.audio = true;
+    const clipwriter::ClipSettings settings{
+        .width = width, .height = height, .frames = frames, .codec = codec, .audio = true};
     return makeClip(name, settings);
 }
 

@@ -39,7 +39,7 @@ const std::string& scratchDir() {
     return testsupport::scratchDir();
 }
 
-std::string makeClip(const std::string& name, const clipwriter::ClipSpec& settings) {
+std::string makeClip(const std::string& name, const clipwriter::ClipSettings& settings) {
     return testsupport::makeClip(name, settings);
 }
 

@@ -39,7 +39,7 @@ struct Stage {
 // The scratch folder of this run (removed at exit).
 const std::string& scratchDir();
 // A clip written by the clip writer as `name` in the scratch folder, once per run.
-std::string makeClip(const std::string& name, const clipwriter::ClipSpec& settings);
+std::string makeClip(const std::string& name, const clipwriter::ClipSettings& settings);
 // A file of the scratch folder holding `bytes`.
 std::string writeFile(const std::string& name, const QByteArray& bytes);
 QByteArray readFile(const std::string& path);

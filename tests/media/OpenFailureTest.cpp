@@ -22,11 +22,8 @@ using namespace mediatest;
 namespace {
 
 std::string smallClip() {
-    clipwriter::ClipSpec settings;
-    settings.width = 64;
-    settings.height = 48;
-    settings.frames = 10;
-    settings.codec = clipwriter::VideoCodec::Mjpeg;
+    const clipwriter::ClipSettings settings{
+        .width = 64, .height = 48, .frames = 10, .codec = clipwriter::VideoCodec::Mjpeg};
     return makeClip("small-mjpeg.avi", settings);
 }
 

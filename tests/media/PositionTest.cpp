@@ -40,14 +40,13 @@ const PositionCase kCases[] = {
 };
 
 std::string clipFor(const PositionCase& c) {
-    clipwriter::ClipSpec settings;
-    settings.width = 160;
-    settings.height = 120;
-    settings.fpsNum = c.fpsNum;
-    settings.fpsDen = c.fpsDen;
-    settings.frames = c.frames;
-    settings.codec = c.codec;
-    settings.audio = c.audio;
+    const clipwriter::ClipSettings settings{.width = 160,
+                                            .height = 120,
+                                            .fpsNum = c.fpsNum,
+                                            .fpsDen = c.fpsDen,
+                                            .frames = c.frames,
+                                            .codec = c.codec,
+                                            .audio = c.audio};
     return makeClip(std::string(c.name) + ".avi", settings);
 }
 
@@ -105,10 +104,7 @@ INSTANTIATE_TEST_SUITE_P(Clips, Positions, ::testing::ValuesIn(kCases),
 // Empty chunks ("repeat the previous frame") count as frames: the picture before them
 // stays up while the position moves on; at the very end they still add to the count.
 TEST(EmptyChunks, Position_countsEmptyChunks_asFramesShowingThePreviousPicture) {
-    clipwriter::ClipSpec settings;
-    settings.width = 160;
-    settings.height = 120;
-    settings.frames = 12;
+    clipwriter::ClipSettings settings{.width = 160, .height = 120, .frames = 12};
     settings.codec = VideoCodec::RawBgr24; // every frame a key frame: any may be emptied
     settings.audio = true;
     QByteArray bytes = readFile(makeClip("empty-source.avi", settings));
@@ -122,11 +118,8 @@ TEST(EmptyChunks, Position_countsEmptyChunks_asFramesShowingThePreviousPicture) 
 // A clip whose frames are all due at once (the clock jumps past its end) still rests at
 // its frame count, and says so once.
 TEST(Rest, Position_restsAtFrameCount_whenTheClockJumpsPastTheEnd) {
-    clipwriter::ClipSpec settings;
-    settings.width = 64;
-    settings.height = 48;
-    settings.frames = 300;
-    settings.audio = true;
+    const clipwriter::ClipSettings settings{
+        .width = 64, .height = 48, .frames = 300, .audio = true};
     Stage stage;
     stage.player->setFileName(makeClip("jump.avi", settings));
     stage.player->Open();

@@ -28,11 +28,8 @@ constexpr int kFrames = 120;
 // The bare MPEG-4 video of a clip: a stream FFmpeg reads through its raw demuxer, which
 // hands a source's "try again" straight back from every read.
 QByteArray elementaryStream() {
-    clipwriter::ClipSpec settings;
-    settings.width = 64;
-    settings.height = 48;
-    settings.frames = kFrames;
-    settings.audio = false;
+    const clipwriter::ClipSettings settings{
+        .width = 64, .height = 48, .frames = kFrames, .audio = false};
     return riff::videoStream(readFile(makeClip("stubborn-source.avi", settings)));
 }
 

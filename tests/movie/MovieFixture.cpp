@@ -16,19 +16,14 @@ QString scratchPath(const QString& name) {
     return QFile::decodeName(testsupport::scratchDir().c_str()) + QLatin1Char('/') + name;
 }
 
-QString makeClip(const QString& name, const clipwriter::ClipSpec& settings) {
+QString makeClip(const QString& name, const clipwriter::ClipSettings& settings) {
     return QFile::decodeName(
         testsupport::makeClip(QFile::encodeName(name).toStdString(), settings).c_str());
 }
 
-clipwriter::ClipSpec smallClip(int frames, int fpsNum) {
-    clipwriter::ClipSpec settings;
-    settings.width = 64;
-    settings.height = 48;
-    settings.fpsNum = fpsNum;
-    settings.frames = frames;
-    settings.audio = false;
-    return settings;
+clipwriter::ClipSettings smallClip(int frames, int fpsNum) {
+    return clipwriter::ClipSettings{
+        .width = 64, .height = 48, .fpsNum = fpsNum, .frames = frames, .audio = false};
 }
 
 void MovieTest::SetUp() {

@@ -20,12 +20,12 @@
 namespace movietest {
 
 // A clip written by the clip writer as `name` in the scratch folder, once per run.
-QString makeClip(const QString& name, const clipwriter::ClipSpec& settings);
+QString makeClip(const QString& name, const clipwriter::ClipSettings& settings);
 // A path in the scratch folder (nothing is made there).
 QString scratchPath(const QString& name);
 
 // 64x48 MPEG-4 without sound: quick to write and to decode.
-clipwriter::ClipSpec smallClip(int frames, int fpsNum = 15);
+clipwriter::ClipSettings smallClip(int frames, int fpsNum = 15);
 
 class MovieTest : public ::testing::Test {
 protected:

@@ -27,12 +27,8 @@ namespace {
 constexpr double kSilent = 0.005;
 constexpr double kHeard = 0.05;
 
-clipwriter::ClipSpec toneClip(int frames, double amplitude) {
-    clipwriter::ClipSpec settings;
-    settings.width = 160;
-    settings.height = 120;
-    settings.fpsNum = 10;
-    settings.frames = frames;
+clipwriter::ClipSettings toneClip(int frames, double amplitude) {
+    clipwriter::ClipSettings settings{.width = 160, .height = 120, .fpsNum = 10, .frames = frames};
     settings.sound = [amplitude](std::int16_t* samples, int count, long long first) {
         for (int i = 0; i < count; ++i)
             samples[i] = static_cast<std::int16_t>(

@@ -21,14 +21,9 @@ struct SoundCase {
     std::int64_t frames;
 };
 
-clipwriter::ClipSpec smallSoundClip(int frames) {
-    clipwriter::ClipSpec settings;
-    settings.width = 160;
-    settings.height = 120;
-    settings.fpsNum = 20;
-    settings.frames = frames;
-    settings.audio = true;
-    return settings;
+clipwriter::ClipSettings smallSoundClip(int frames) {
+    return clipwriter::ClipSettings{
+        .width = 160, .height = 120, .fpsNum = 20, .frames = frames, .audio = true};
 }
 
 std::string pcmClip(std::string&) {
@@ -36,7 +31,7 @@ std::string pcmClip(std::string&) {
 }
 
 std::string demoLikeClip(std::string&) {
-    clipwriter::ClipSpec settings; // the demo collection's: MPEG-4, 640x480, 15 fps, PCM
+    clipwriter::ClipSettings settings; // the demo collection's: MPEG-4, 640x480, 15 fps, PCM
     settings.frames = 30;
     return makeClip("demo-like.avi", settings);
 }

@@ -18,13 +18,8 @@ using soundtest::SoundServer;
 
 namespace {
 
-clipwriter::ClipSpec soundClip(int frames) {
-    clipwriter::ClipSpec settings;
-    settings.width = 160;
-    settings.height = 120;
-    settings.fpsNum = 10;
-    settings.frames = frames;
-    return settings;
+clipwriter::ClipSettings soundClip(int frames) {
+    return clipwriter::ClipSettings{.width = 160, .height = 120, .fpsNum = 10, .frames = frames};
 }
 
 class SoundFault : public ::testing::Test {

@@ -13,11 +13,7 @@ using namespace mediatest;
 
 TEST(SoundLifecycle, RepeatedOpens_leaveNoThreadsOrDescriptorsBehind) {
     REQUIRE_SOUND_SERVER();
-    clipwriter::ClipSpec settings;
-    settings.width = 96;
-    settings.height = 64;
-    settings.frames = 20;
-    settings.audio = true;
+    const clipwriter::ClipSettings settings{.width = 96, .height = 64, .frames = 20, .audio = true};
     Stage stage;
     stage.player->setClock(nullptr); // the device's clock and sound
     stage.player->setFileName(makeClip("lifecycle-sound.avi", settings));

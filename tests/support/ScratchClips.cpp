@@ -15,7 +15,7 @@ const std::string& scratchDir() {
     return path;
 }
 
-std::string makeClip(const std::string& name, const clipwriter::ClipSpec& settings) {
+std::string makeClip(const std::string& name, const clipwriter::ClipSettings& settings) {
     static std::map<std::string, std::string> made;
     if (auto it = made.find(name); it != made.end())
         return it->second;

@@ -12,6 +12,6 @@ namespace testsupport {
 const std::string& scratchDir();
 // The clip `name` in the scratch folder, written with `settings` the first time it is asked
 // for. Throws std::runtime_error when it cannot be written.
-std::string makeClip(const std::string& name, const clipwriter::ClipSpec& settings);
+std::string makeClip(const std::string& name, const clipwriter::ClipSettings& settings);
 
 } // namespace testsupport

@@ -57,7 +57,7 @@ std::string describe(int error) {
 // The whole write of one clip; every failure leaves through fail(), which names the file.
 class Writer {
 public:
-    Writer(std::string path, const ClipSpec& settings)
+    Writer(std::string path, const ClipSettings& settings)
         : path(std::move(path))
         , settings(settings)
         , choice(choiceFor(settings.codec)) {}
@@ -298,7 +298,7 @@ private:
     }
 
     std::string path;
-    const ClipSpec& settings;
+    const ClipSettings& settings;
     CodecChoice choice;
 
     OutputPtr output;
@@ -330,7 +330,7 @@ long long audioSamplesFor(int frames, int fpsNum, int fpsDen) {
                           AV_ROUND_NEAR_INF);
 }
 
-void writeClip(const std::string& path, const ClipSpec& settings) {
+void writeClip(const std::string& path, const ClipSettings& settings) {
     namespace fs = std::filesystem;
     const std::string partPath = path + ".part";
     try {

@@ -21,7 +21,7 @@ namespace clipwriter {
 
 enum class VideoCodec { Mpeg4, Mjpeg, Cinepak, MsVideo1, RawBgr24 };
 
-struct ClipSpec {
+struct ClipSettings {
     int width = 640;
     int height = 480;
     int fpsNum = 15; // frame rate as a fraction fpsNum / fpsDen
@@ -31,18 +31,18 @@ struct ClipSpec {
     bool audio = true; // 16-bit PCM, 22050 Hz mono, lasting exactly as long as the video
     // Draws frame `index` (0-based) onto `frame`, which has the clip's size and is already
     // cleared to black. Unset: drawTestPattern, which changes with every frame.
-    std::function<void(QImage& frame, int index)> draw;
+    std::function<void(QImage& frame, int index)> draw{};
     // Fills `samples` (mono, 22050 Hz) starting at absolute sample `first`. Unset: a soft tone.
-    std::function<void(std::int16_t* samples, int count, long long first)> sound;
+    std::function<void(std::int16_t* samples, int count, long long first)> sound{};
     // Called after each frame is written, for progress output.
-    std::function<void(int written)> progress;
+    std::function<void(int written)> progress{};
 };
 
 inline constexpr int kAudioSampleRate = 22050;
 
 // Writes the clip to `path` as AVI. Throws std::runtime_error with a readable message
 // ("Cannot write /x/y.avi: ..."); after a failure `path` is as it was before.
-void writeClip(const std::string& path, const ClipSpec& settings);
+void writeClip(const std::string& path, const ClipSettings& settings);
 
 // Width and height must both be multiples of this for `codec` (its block or chroma size).
 int sizeMultiple(VideoCodec codec);

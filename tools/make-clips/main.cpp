@@ -186,14 +186,13 @@ int main(int argc, char** argv) {
                     clipwriter::kAudioSampleRate);
                 ProgressLine line(name, frames);
 
-                clipwriter::ClipSpec settings;
-                settings.width = options->width;
-                settings.height = options->height;
-                settings.fpsNum = options->fpsNum;
-                settings.fpsDen = options->fpsDen;
-                settings.frames = frames;
-                settings.codec = clipwriter::VideoCodec::Mpeg4;
-                settings.audio = true;
+                clipwriter::ClipSettings settings{.width = options->width,
+                                                  .height = options->height,
+                                                  .fpsNum = options->fpsNum,
+                                                  .fpsDen = options->fpsDen,
+                                                  .frames = frames,
+                                                  .codec = clipwriter::VideoCodec::Mpeg4,
+                                                  .audio = true};
                 settings.draw = [&](QImage& frame, int index) { painter.paint(frame, index); };
                 settings.sound = [&](std::int16_t* samples, int count, long long first) {
                     melody.fill(samples, count, first);
