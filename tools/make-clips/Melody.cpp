@@ -58,4 +58,12 @@ void Melody::fill(std::int16_t* samples, int count, long long first) const {
     }
 }
 
+void fillTone(double amplitude, std::int16_t* samples, int count, long long first, int sampleRate) {
+    for (int i = 0; i < count; ++i) {
+        const double seconds = double(first + i) / sampleRate;
+        samples[i] = std::int16_t(
+            std::lround(amplitude * 32767.0 * std::sin(2.0 * std::numbers::pi * 440.0 * seconds)));
+    }
+}
+
 } // namespace makeclips

@@ -21,4 +21,7 @@ private:
     long long noteSamples;
 };
 
+// A steady 440 Hz sine of `amplitude` (0 to 1), for clips whose loudness a test measures.
+void fillTone(double amplitude, std::int16_t* samples, int count, long long first, int sampleRate);
+
 } // namespace makeclips

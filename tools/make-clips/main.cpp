@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <optional>
 #include <string>
@@ -27,14 +28,17 @@ struct Options {
     int fpsDen = 1;
     int width = 640;
     int height = 480;
-    std::string only; // a single clip's file name, when not the whole collection
+    std::string only;           // a single clip's file name, when not the whole collection
+    std::optional<double> tone; // a steady tone of this amplitude instead of the melody
 };
 
 const char* const kUsage =
     "usage: make-clips DIR [--fps N | --fps N/D] [--size WIDTHxHEIGHT] [--only NAME]\n"
+    "                      [--tone AMPLITUDE]\n"
     "Writes the ten demo clips into DIR (made if missing): MPEG-4 video with PCM sound,\n"
     "640x480 at 15 frames per second unless told otherwise. --only main_eng.avi writes\n"
-    "just that one.\n";
+    "just that one. --tone 0.3 puts a steady 440 Hz tone of that amplitude (0 to 1, 0 for\n"
+    "silence) in place of the melody, for measuring what is heard.\n";
 
 bool isCatalogueName(const std::string& name) {
     for (const media::CatalogueEntry& entry : media::kCatalogue)
@@ -88,6 +92,17 @@ std::optional<Options> parse(int argc, char** argv) {
                              options.only.c_str());
                 return std::nullopt;
             }
+        } else if (arg == "--tone" && hasValue) {
+            const std::string value = argv[++i];
+            char* end = nullptr;
+            const double amplitude = std::strtod(value.c_str(), &end);
+            if (value.empty() || *end != '\0' || !(amplitude >= 0.0 && amplitude <= 1.0)) {
+                std::fprintf(stderr,
+                             "make-clips: --tone takes an amplitude from 0 to 1, not \"%s\"\n",
+                             value.c_str());
+                return std::nullopt;
+            }
+            options.tone = amplitude;
         } else if (!arg.empty() && arg[0] != '-' && options.dir.empty()) {
             options.dir = arg;
         } else {
@@ -195,7 +210,11 @@ int main(int argc, char** argv) {
                                                   .audio = true};
                 settings.draw = [&](QImage& frame, int index) { painter.paint(frame, index); };
                 settings.sound = [&](std::int16_t* samples, int count, long long first) {
-                    melody.fill(samples, count, first);
+                    if (options->tone)
+                        makeclips::fillTone(*options->tone, samples, count, first,
+                                            clipwriter::kAudioSampleRate);
+                    else
+                        melody.fill(samples, count, first);
                 };
                 settings.progress = [&](int written) { line.update(written); };
 
