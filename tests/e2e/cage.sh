@@ -4,15 +4,18 @@
 # with no frame, so the layout is the rule's for 1280x720 (the start picture at (310, 90)),
 # and the side pane plays: its picture moves and its time follows the picture. Then the same
 # through XWayland, as on a machine without Qt's Wayland platform.
-# Usage: cage.sh VESTORA MAKE_CLIPS SOURCE_DIR [sway]
+# Usage: cage.sh VESTORA MAKE_CLIPS SOURCE_DIR [sway [VIRTUAL_POINTER]]
 # With "sway", the same checks run under sway (also wlroots, headless, no border, a 1280x720
 # output) instead: cage 0.1.4's headless output leaves the window's full frames undrawn
 # (the client draws them, as sway's output shows), so its screenshots cannot be trusted.
+# With VIRTUAL_POINTER too (sway offers the protocol it speaks, cage 0.1.4 does not), a
+# visit follows, driven by clicks at the painted labels, each screen checked by screenshot.
 source "$(dirname "$0")/lib.sh"
 exe="$1"
 make_clips="$2"
 ASSETS="$3/assets"
 compositor="${4:-cage}"
+pointer="${5:-}"
 
 for tool in "$compositor" grim Xwayland; do
     if ! command -v "$tool" >/dev/null; then
@@ -26,8 +29,51 @@ wayland_setup
 dir="$WL_DIR/install"
 mkdir -p "$dir"
 cp "$exe" "$dir/vestora"
+if [ -n "$pointer" ]; then
+    # Short clips, so that each end mark comes in seconds; the pane's is remade below.
+    "$make_clips" "$dir" --fps 60 --size 160x120 >/dev/null || fail "make-clips failed"
+    # The English introduction lasts long enough to press Back in the middle of it.
+    "$make_clips" "$dir" --fps 5 --size 160x120 --only main_eng.avi >/dev/null ||
+        fail "make-clips failed"
+    cp "$pointer" "$dir/virtual-pointer"
+fi
 "$make_clips" "$dir" --fps 30 --only main.avi >/dev/null || fail "make-clips failed"
 chmod -R a+rX "$dir"
+
+# Clicks go through the virtual pointer, started for each compositor run as a coprocess.
+click_at() {
+    local answer
+    echo "$1 $2" >&"${POINTER[1]}"
+    read -r -t 10 answer <&"${POINTER[0]}" && [ "$answer" = ok ] ||
+        fail "the virtual pointer did not click at ($1, $2)"
+}
+
+# A visit by clicks, as visit.sh makes under X11.
+visit_by_clicks() {
+    coproc POINTER { as_wayland_user "$dir/virtual-pointer" 1280 720 2>"$E2E_TMP/pointer.log"; }
+    click "$SPOT_KOREAN"
+    expect_screen playback 10
+    expect_screen korean 60
+    click "$SPOT_WOMAN"
+    expect_screen playback 10
+    expect_screen korean 30
+    click "$SPOT_BABY"
+    expect_screen playback 10
+    click "$SPOT_BACK"
+    expect_screen korean 10
+    click "$SPOT_BACK"
+    expect_screen start 10
+    click "$SPOT_ENGLISH"
+    expect_screen playback 10
+    click "$SPOT_BACK"
+    expect_screen english 10
+    click "$SPOT_CLOSE"
+    gone() { ! kill -0 "$APP_PID" 2>/dev/null; }
+    poll 10 gone || fail "Close did not end the program"
+    exec {POINTER[1]}>&-
+    wait "$POINTER_PID" 2>/dev/null || true
+    echo "a visit by clicks went through"
+}
 
 # Screens are read from the compositor's output: the window's client area is the output.
 shot() { wayland_shot; }
@@ -82,6 +128,7 @@ run_under_cage() {
     }
     poll 5 time_moves || fail "the pane's time stands still while its picture moves"
     echo "the pane plays and its time follows"
+    [ -z "$pointer" ] || visit_by_clicks
 
     kill "$cage_pid" 2>/dev/null || true
     wait "$cage_pid" 2>/dev/null || true
