@@ -29,14 +29,10 @@ const wl_interface* noTypes[8] = {};
 const wl_interface* createTypes[] = {&wl_seat_interface, &virtualPointerInterface};
 
 const wl_message pointerRequests[] = {
-    {"motion", "uff", noTypes},
-    {"motion_absolute", "uuuuu", noTypes},
-    {"button", "uuu", noTypes},
-    {"axis", "uuf", noTypes},
-    {"frame", "", noTypes},
-    {"axis_source", "u", noTypes},
-    {"axis_stop", "uu", noTypes},
-    {"axis_discrete", "uufi", noTypes},
+    {"motion", "uff", noTypes},   {"motion_absolute", "uuuuu", noTypes},
+    {"button", "uuu", noTypes},   {"axis", "uuf", noTypes},
+    {"frame", "", noTypes},       {"axis_source", "u", noTypes},
+    {"axis_stop", "uu", noTypes}, {"axis_discrete", "uufi", noTypes},
     {"destroy", "", noTypes},
 };
 const wl_message managerRequests[] = {
@@ -44,8 +40,8 @@ const wl_message managerRequests[] = {
     {"destroy", "", noTypes},
 };
 
-const wl_interface virtualPointerInterface = {
-    "zwlr_virtual_pointer_v1", 1, 9, pointerRequests, 0, nullptr};
+const wl_interface virtualPointerInterface = {"zwlr_virtual_pointer_v1", 1, 9,
+                                              pointerRequests,           0, nullptr};
 const wl_interface managerInterface = {
     "zwlr_virtual_pointer_manager_v1", 1, 2, managerRequests, 0, nullptr};
 
@@ -105,9 +101,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "virtual-pointer: the compositor offers no virtual pointer\n");
         return 1;
     }
-    wl_proxy* pointer =
-        wl_proxy_marshal_constructor(globals.manager, CreateVirtualPointer,
-                                     &virtualPointerInterface, globals.seat, nullptr);
+    wl_proxy* pointer = wl_proxy_marshal_constructor(
+        globals.manager, CreateVirtualPointer, &virtualPointerInterface, globals.seat, nullptr);
     wl_display_roundtrip(display);
 
     // Each step is its own frame, with a pause after it, as a hand moves, then presses, then

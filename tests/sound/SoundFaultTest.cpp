@@ -98,8 +98,11 @@ TEST_F(SoundFault, ServerFrozen_clipRestsAtItsFrameCount_andTheNextUsesItOnceTha
     EXPECT_EQ(rest(), 30);
 }
 
-TEST_F(SoundFault, ServerNeverThere_clipsRestAtTheirFrameCount) {
-    // No server: Qt's sound side finds nothing to connect to.
+TEST_F(SoundFault, ServerNotYetThere_clipsRestAtTheirFrameCount_andTheNextUsesItOnceUp) {
+    // The server's address is set, as a kiosk's session has it, but nothing answers there
+    // yet: Qt's sound side finds nothing to connect to.
+    SoundServer& server = SoundServer::shared();
+    server.kill();
     const std::string clip = makeClip("fault-absent.avi", soundClip(30));
     for (int i = 0; i < 2; ++i) {
         play(clip);
@@ -107,4 +110,12 @@ TEST_F(SoundFault, ServerNeverThere_clipsRestAtTheirFrameCount) {
         EXPECT_EQ(rest(), 30);
         EXPECT_FALSE(stage.player->engine().soundOnDevice());
     }
+    std::string why;
+    if (!server.start(why)) {
+        if (soundtest::inCi())
+            FAIL() << why;
+        GTEST_SKIP() << why;
+    }
+    EXPECT_TRUE(nextClipsReachTheDevice(clip));
+    EXPECT_EQ(rest(), 30);
 }

@@ -2,6 +2,7 @@
 
 #include "AudioBuffer.h"
 #include "AudioDecoder.h"
+#include "SoundServerProbe.h"
 
 #include <QAudioDevice>
 #include <QAudioSink>
@@ -149,6 +150,14 @@ public:
     void play(double clipSeconds, double steadyAt) {
         if (playing || failed)
             return;
+        // Qt's sound side connects to the server once, at its first use, and never again
+        // if nothing answered: it is not woken before a server can be there.
+        static bool qtSoundAsked = false; // audio thread only
+        if (!qtSoundAsked) {
+            if (soundServerSurelyAbsent())
+                return fail();
+            qtSoundAsked = true;
+        }
         const QAudioDevice device = QMediaDevices::defaultAudioOutput();
         static std::once_flag afterQt;
         std::call_once(afterQt, [] { qAddPostRoutine(endAudioThreadFirst); });
