@@ -24,18 +24,22 @@ struct PlacesCase {
 };
 
 const PlacesCase kPlaces[] = {
-    {"RuntimeDirAndSystemWide", {nullptr, "/run/user/1000", false},
+    {"RuntimeDirAndSystemWide",
+     {nullptr, "/run/user/1000", false},
      std::vector<std::string>{"/run/user/1000/pulse/native", "/run/pulse/native"}},
     {"NoRuntimeDir", {nullptr, nullptr, false}, std::vector<std::string>{"/run/pulse/native"}},
-    {"UnixAddress", {"unix:/tmp/s/native", "/run/user/1000", false},
+    {"UnixAddress",
+     {"unix:/tmp/s/native", "/run/user/1000", false},
      std::vector<std::string>{"/tmp/s/native"}},
-    {"BarePathAndMachinePrefix", {"{abc}/tmp/a /tmp/b", nullptr, false},
+    {"BarePathAndMachinePrefix",
+     {"{abc}/tmp/a /tmp/b", nullptr, false},
      std::vector<std::string>{"/tmp/a", "/tmp/b"}},
     {"TcpAddress_cannotBeChecked", {"tcp:speakers.local:4713", nullptr, false}, std::nullopt},
     {"UnixThenTcp_cannotBeChecked", {"unix:/tmp/a tcp:host", nullptr, false}, std::nullopt},
     {"ConfigNamesServer_cannotBeChecked", {nullptr, "/run/user/1000", true}, std::nullopt},
     {"AddressOutranksConfig", {"/tmp/a", nullptr, true}, std::vector<std::string>{"/tmp/a"}},
-    {"EmptyAddress_isUnset", {"", "/r", false},
+    {"EmptyAddress_isUnset",
+     {"", "/r", false},
      std::vector<std::string>{"/r/pulse/native", "/run/pulse/native"}},
 };
 
