@@ -5,8 +5,10 @@
 //   playback-probe two CLIP1 CLIP2   CLIP1 in a 700x628 panel and CLIP2 in a 239x203 pane
 //                                    at once, each to its end
 //
-// CPU is the process's user+system time from Play to the end, divided by the clip's own
-// length in seconds; peak memory is the whole process's high-water resident size.
+// CPU is user+system time from Play to the end, divided by the clip's own length in
+// seconds: the whole process's, each of its threads' (GUI, clip-decode, audio, Qt's X event
+// thread, the rest together), and the X server's when XSERVER_PID names it. Peak memory is
+// the whole process's high-water resident size.
 
 #include "MediaPlayer.h"
 #include "Panel.h"
@@ -19,10 +21,15 @@
 #include <QWindow>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -32,6 +39,61 @@ double cpuSeconds() {
     getrusage(RUSAGE_SELF, &usage);
     auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// User+system seconds of the process or thread whose /proc stat file is `path`, and its name.
+std::pair<std::string, double> statCpu(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto open = text.find('(');
+    const auto close = text.rfind(')');
+    if (open == std::string::npos || close == std::string::npos)
+        return {"", 0.0};
+    std::istringstream rest(text.substr(close + 2));
+    std::string field;
+    double utime = 0;
+    double stime = 0;
+    // After the name: state is field 3; utime and stime are fields 14 and 15.
+    for (int index = 3; index <= 15 && rest >> field; ++index) {
+        if (index == 14)
+            utime = std::stod(field);
+        if (index == 15)
+            stime = std::stod(field);
+    }
+    return {text.substr(open + 1, close - open - 1), (utime + stime) / sysconf(_SC_CLK_TCK)};
+}
+
+struct ThreadCpu {
+    std::string kind;
+    double seconds = 0;
+};
+
+// This process's threads now, by id: their kind and CPU seconds so far.
+std::map<std::string, ThreadCpu> threadCpu() {
+    std::map<std::string, ThreadCpu> threads;
+    const std::string self = std::to_string(getpid());
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        const std::string id = task.path().filename();
+        const auto [name, seconds] = statCpu(task.path() / "stat");
+        std::string kind = "other";
+        if (id == self)
+            kind = "gui";
+        else if (name == "clip-decode")
+            kind = "decode";
+        else if (name == "audio")
+            kind = "audio";
+        else if (name == "QXcbEventQueue")
+            kind = "x_events";
+        threads[id] = {kind, seconds};
+    }
+    return threads;
+}
+
+double xServerCpu() {
+    const char* pid = std::getenv("XSERVER_PID");
+    if (!pid || !*pid)
+        return -1;
+    return statCpu(std::filesystem::path("/proc") / pid / "stat").second;
 }
 
 double peakMiB() {
@@ -91,6 +153,8 @@ int main(int argc, char** argv) {
     for (Stage& stage : stages)
         stage.player->Open();
     const double cpuStart = cpuSeconds();
+    const auto threadsStart = threadCpu();
+    const double xStart = xServerCpu();
     QElapsedTimer wall;
     wall.start();
     for (Stage& stage : stages)
@@ -98,7 +162,12 @@ int main(int argc, char** argv) {
 
     QTimer poll;
     poll.setInterval(50);
+    // Threads are read as the clip plays: a decode thread that has read to the end stops
+    // before the clip does, and takes its figures with it.
+    auto threadsSeen = threadsStart;
     QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (auto& [id, thread] : threadCpu())
+            threadsSeen[id] = thread;
         for (Stage& stage : stages)
             if (!stage.player->engine().atEnd())
                 return;
@@ -107,6 +176,7 @@ int main(int argc, char** argv) {
     poll.start();
     app.exec();
     const double cpu = cpuSeconds() - cpuStart;
+    const double xCpu = xStart < 0 ? -1 : xServerCpu() - xStart;
     const double wallSeconds = wall.elapsed() / 1000.0;
 
     media::engine::Playback& first = stages[0].player->engine();
@@ -114,10 +184,20 @@ int main(int argc, char** argv) {
     const char* prefix = mode == "one" ? "vestora" : "vestora_two_clips";
     std::printf("%s_clip_length: %.2f s\n", prefix, clipSeconds);
     std::printf("%s_wall: %.2f s\n", prefix, wallSeconds);
-    if (mode == "one")
-        std::printf("%s_cpu_per_clip_second: %.3f s/s\n", prefix, cpu / clipSeconds);
-    else
-        std::printf("%s_cpu_per_second: %.3f s/s\n", prefix, cpu / wallSeconds);
+    std::printf("%s_cpu_per_clip_second: %.3f s/s\n", prefix, cpu / clipSeconds);
+    for (auto& [id, thread] : threadCpu())
+        threadsSeen[id] = thread;
+    std::map<std::string, double> used;
+    for (const auto& [id, thread] : threadsSeen) {
+        const auto start = threadsStart.find(id);
+        used[thread.kind] +=
+            thread.seconds - (start == threadsStart.end() ? 0.0 : start->second.seconds);
+    }
+    for (const auto& [kind, seconds] : used)
+        std::printf("%s_thread_%s_cpu_per_clip_second: %.3f s/s\n", prefix, kind.c_str(),
+                    seconds / clipSeconds);
+    if (xCpu >= 0)
+        std::printf("%s_xserver_cpu_per_clip_second: %.3f s/s\n", prefix, xCpu / clipSeconds);
     std::printf("%s_peak_memory: %.1f MiB\n", prefix, peakMiB());
     for (std::size_t i = 0; i < stages.size(); ++i) {
         media::engine::Playback& playback = stages[i].player->engine();
