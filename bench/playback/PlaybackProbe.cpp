@@ -163,11 +163,17 @@ int main(int argc, char** argv) {
     QTimer poll;
     poll.setInterval(50);
     // Threads are read as the clip plays: a decode thread that has read to the end stops
-    // before the clip does, and takes its figures with it.
+    // before the clip does, and takes its figures with it. Four times a second, so that the
+    // reading itself costs the GUI thread little.
     auto threadsSeen = threadsStart;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
+    QTimer sampler;
+    sampler.setInterval(250);
+    QObject::connect(&sampler, &QTimer::timeout, [&] {
         for (auto& [id, thread] : threadCpu())
             threadsSeen[id] = thread;
+    });
+    sampler.start();
+    QObject::connect(&poll, &QTimer::timeout, [&] {
         for (Stage& stage : stages)
             if (!stage.player->engine().atEnd())
                 return;
