@@ -3,7 +3,10 @@
 //   click -> the clip's first frame painted in the panel, and how long after the click's
 //   handler returned that paint came (0 when the handler itself painted it, as it should),
 //   clip at rest (its last frame's time has passed) -> the selection picture painted,
-//   Close -> (the launcher times the process's end).
+//   Close -> (the launcher times the process's end);
+// and, while the panel's clip plays (first frame to rest), how often each widget is
+// painted: only the panel's picture should be, once a frame, and the side pane's while its
+// own clip moves; at Close, the process's peak resident memory.
 // Prints "name: value unit" lines; the launcher (bench/visit/run) takes medians.
 
 #include "Main.h"
@@ -21,7 +24,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <fstream>
 #include <functional>
+#include <map>
+#include <string>
 #include <vector>
 
 namespace {
@@ -44,9 +50,12 @@ protected:
             QTimer::singleShot(500, this, [this] { nextStep(); });
         }
         if (event->type() == QEvent::Paint) {
+            if (playingSince >= 0)
+                ++paints[paintedName(watched)];
             if (awaitingFirstFrame && isPanelSurface(watched)) {
                 awaitingFirstFrame = false;
                 firstFrameAt = clock.nsecsElapsed();
+                playingSince = firstFrameAt;
                 if (handled)
                     reportFirstFrame();
             } else if (awaitingSelection && watched == selection) {
@@ -63,6 +72,43 @@ private:
         auto* widget = qobject_cast<QWidget*>(watched);
         return widget && widget->objectName() == QLatin1String("videoSurface") &&
                widget->parentWidget() == child("ShowPanel");
+    }
+
+    // A widget as the paint counts name it: its object name (or class), and for the video
+    // its display's, which tells the panel's from the pane's.
+    static std::string paintedName(QObject* watched) {
+        QString name = watched->objectName();
+        if (name.isEmpty())
+            name = QString::fromLatin1(watched->metaObject()->className());
+        if (name == QLatin1String("videoSurface") && watched->parent())
+            name += QLatin1Char('_') + watched->parent()->objectName();
+        return name.toStdString();
+    }
+
+    void endPlayingSpan() {
+        if (playingSince < 0)
+            return;
+        playingNs += clock.nsecsElapsed() - playingSince;
+        playingSince = -1;
+    }
+
+    void reportPaintsAndMemory() {
+        endPlayingSpan();
+        const double seconds = playingNs / 1e9;
+        std::printf("playing_seconds: %.2f s\n", seconds);
+        for (const auto& [name, count] : paints)
+            std::printf("paints_per_second_%s: %.2f /s\n", name.c_str(), count / seconds);
+        std::ifstream status("/proc/self/status");
+        std::string key;
+        while (status >> key) {
+            if (key == "VmHWM:") {
+                long kib = 0;
+                status >> kib;
+                std::printf("peak_memory: %.1f MiB\n", kib / 1024.0);
+                break;
+            }
+            status.ignore(4096, '\n');
+        }
     }
 
     double msSince(qint64 ns) const { return (clock.nsecsElapsed() - ns) / 1e6; }
@@ -92,8 +138,10 @@ private:
             reportFirstFrame();
         if (!watchingRest) { // the player keeps one engine from open to open
             watchingRest = true;
-            connect(&player->engine(), &media::engine::Playback::finished, this,
-                    [this] { restAt = clock.nsecsElapsed(); });
+            connect(&player->engine(), &media::engine::Playback::finished, this, [this] {
+                restAt = clock.nsecsElapsed();
+                endPlayingSpan();
+            });
         }
     }
 
@@ -113,6 +161,7 @@ private:
         }
         timespec now{};
         clock_gettime(CLOCK_REALTIME, &now);
+        reportPaintsAndMemory();
         std::printf("close_clicked_ns: %lld\n", now.tv_sec * 1000000000LL + now.tv_nsec);
         std::fflush(stdout);
         clickOn("close");
@@ -129,6 +178,9 @@ private:
     qint64 firstFrameAt = 0;
     bool handled = false;
     qint64 restAt = 0;
+    qint64 playingSince = -1; // while the panel's clip plays
+    qint64 playingNs = 0;
+    std::map<std::string, int> paints;
     QWidget* selection = nullptr;
     size_t step = 0;
     std::vector<std::function<void()>> script{
