@@ -22,11 +22,13 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -98,6 +100,7 @@ private:
         std::printf("playing_seconds: %.2f s\n", seconds);
         for (const auto& [name, count] : paints)
             std::printf("paints_per_second_%s: %.2f /s\n", name.c_str(), count / seconds);
+        reportMemoryByKind();
         std::ifstream status("/proc/self/status");
         std::string key;
         while (status >> key) {
@@ -109,6 +112,56 @@ private:
             }
             status.ignore(4096, '\n');
         }
+    }
+
+    // Where resident memory is, just before Close: shared libraries (the ten largest
+    // apart), the heap, anonymous mappings (malloc's other arenas and large blocks, where
+    // pictures and FFmpeg's buffers live; thread stacks) and other files (fonts, caches).
+    static void reportMemoryByKind() {
+        std::ifstream smaps("/proc/self/smaps");
+        std::map<std::string, double> kinds;
+        std::map<std::string, double> libraries;
+        std::string line;
+        std::string kind;
+        std::string library;
+        while (std::getline(smaps, line)) {
+            if (line.rfind("Rss:", 0) == 0) {
+                const double mib = std::stod(line.substr(4)) / 1024.0;
+                kinds[kind] += mib;
+                if (!library.empty())
+                    libraries[library] += mib;
+                continue;
+            }
+            // A mapping's first line: address range, permissions, offset, device, inode, path.
+            if (line.empty() || !std::isxdigit(static_cast<unsigned char>(line[0])) ||
+                line.find('-') == std::string::npos || line.find(':') < line.find(' '))
+                continue;
+            std::istringstream fields(line);
+            std::string range, perms, offset, device, inode, path;
+            fields >> range >> perms >> offset >> device >> inode;
+            std::getline(fields >> std::ws, path);
+            library.clear();
+            if (path.empty())
+                kind = "anonymous";
+            else if (path == "[heap]")
+                kind = "heap";
+            else if (path.find(".so") != std::string::npos) {
+                kind = "libraries";
+                library = path.substr(path.rfind('/') + 1);
+            } else if (path.front() == '[')
+                kind = "anonymous"; // stacks and the kernel's pages
+            else
+                kind = "files";
+        }
+        for (const auto& [name, mib] : kinds)
+            std::printf("memory_%s: %.1f MiB\n", name.c_str(), mib);
+        std::vector<std::pair<double, std::string>> largest;
+        for (const auto& [name, mib] : libraries)
+            largest.emplace_back(mib, name);
+        std::sort(largest.rbegin(), largest.rend());
+        for (std::size_t i = 0; i < std::min<std::size_t>(10, largest.size()); ++i)
+            std::printf("memory_library_%s: %.1f MiB\n", largest[i].second.c_str(),
+                        largest[i].first);
     }
 
     double msSince(qint64 ns) const { return (clock.nsecsElapsed() - ns) / 1e6; }
