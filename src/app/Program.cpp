@@ -7,6 +7,7 @@
 #include "MovieControl.h"
 #include "Pictures.h"
 #include "StartupFailure.h"
+#include "engine/AudioSink.h"
 
 #include <optional>
 
@@ -25,6 +26,7 @@ int runProgram(int argc, char** argv) {
         Application->CreateForm(Form1);
     } catch (...) {
         Application->HandleStartupException(std::current_exception());
+        media::engine::setExitStatus(platform::kStartupFailed);
         return platform::kStartupFailed;
     }
     Application->Run();

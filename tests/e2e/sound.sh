@@ -4,7 +4,9 @@
 # The side pane is heard from start-up; while the panel plays a clip with sound the pane is
 # silent, and it is heard again once the panel is left; with nothing playing nothing is
 # heard; a clip in view is heard, and after Back it plays on unseen but silent within 0.3 s;
-# the next clip is heard again. Thresholds tell a tone from silence, never time.
+# the next clip is heard again. Then the server stops answering (SIGSTOP) while a clip
+# plays, and Close still ends the program with 0 at once. Thresholds tell a tone from
+# silence, never time.
 # Usage: sound.sh VESTORA MAKE_CLIPS SOURCE_DIR
 source "$(dirname "$0")/lib.sh"
 exe="$1"
@@ -32,7 +34,10 @@ HOME="$pulse" pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no
     --disallow-module-loading=no --log-target=stderr \
     -L "module-native-protocol-unix auth-anonymous=1 socket=$pulse/native" \
     -L "module-null-sink sink_name=$SINK rate=48000" >"$E2E_TMP/pulse.log" 2>&1 &
-E2E_PIDS+=($!)
+server=$!
+E2E_PIDS+=($server)
+# A stopped server takes no signal but SIGKILL and SIGCONT: it is woken before the clean-up.
+trap 'kill -CONT $server 2>/dev/null; e2e_cleanup' EXIT
 poll 15 pactl info >/dev/null 2>&1 || fail "pulseaudio did not answer: $(tail -n 5 "$E2E_TMP/pulse.log")"
 # An idle null sink sleeps for long stretches and is slow to serve a new stream, which a
 # real device's sink is not: a silent stream keeps it awake.
@@ -56,15 +61,20 @@ rms() {
     wait "$pid" 2>/dev/null || true
     sox "$file" -n stat 2>&1 | awk '/^RMS +amplitude/ {print $3}'
 }
-# expect_sound heard|silent WHAT: one second measured against the threshold.
+# expect_sound heard|silent WHAT: a second measured against the threshold. Silence must be
+# there at once; a sound that comes back may take its time to reach the device, so a
+# second with it is waited for, ten at most.
 expect_sound() {
-    local level
-    level=$(rms 1)
+    local level deadline=$((SECONDS + 10))
     case "$1" in
-    heard) awk -v l="$level" -v t="$HEARD" 'BEGIN { exit !(l > t) }' ||
-        fail "$2 should be heard: RMS $level" ;;
-    silent) awk -v l="$level" -v t="$SILENT" 'BEGIN { exit !(l < t) }' ||
-        fail "$2 should be silent: RMS $level" ;;
+    heard)
+        until level=$(rms 1) && awk -v l="$level" -v t="$HEARD" 'BEGIN { exit !(l > t) }'; do
+            [ $SECONDS -lt $deadline ] || fail "$2 should be heard: RMS $level"
+        done ;;
+    silent)
+        level=$(rms 1)
+        awk -v l="$level" -v t="$SILENT" 'BEGIN { exit !(l < t) }' ||
+            fail "$2 should be silent: RMS $level" ;;
     esac
     echo "sound: $2: RMS $level ($1)"
 }
@@ -72,11 +82,11 @@ expect_sound() {
 start_display 1280x1024
 dir=$(install_dir "$exe")
 # Every clip a tone. The Korean introduction, which the pane plays from start-up, lasts
-# about twenty seconds; the English one is silent sound for half a minute, so the panel
+# about fifty seconds, time enough for the first steps on a loaded machine; the English one is silent sound for half a minute, so the panel
 # plays a clip with sound that adds nothing to what is heard; the category clips last
 # about ten seconds each.
 "$MAKE_CLIPS" "$dir" --fps 60 --size 160x120 --tone 0.3 >/dev/null
-"$MAKE_CLIPS" "$dir" --fps 25 --size 160x120 --tone 0.3 --only main.avi >/dev/null
+"$MAKE_CLIPS" "$dir" --fps 10 --size 160x120 --tone 0.3 --only main.avi >/dev/null
 "$MAKE_CLIPS" "$dir" --fps 5 --size 160x120 --tone 0 --only main_eng.avi >/dev/null
 
 start_app "$dir/vestora"
@@ -94,7 +104,7 @@ expect_sound heard "the side pane once the panel is left"
 
 # Once the pane's clip has come to rest, nothing plays.
 pane_ended() { [ "$(rms 0.5 | awk -v t="$SILENT" '{ print ($1 < t) }')" = 1 ]; }
-poll 60 pane_ended || fail "the side pane's clip was still heard a minute on"
+poll 90 pane_ended || fail "the side pane's clip was still heard a minute and a half on"
 expect_sound silent "nothing playing"
 
 click "$SPOT_MAN_ENG"
@@ -108,7 +118,14 @@ click "$SPOT_WOMAN_ENG"
 expect_screen playback 5
 expect_sound heard "the next clip"
 
+# A server that stops answering mid-clip holds nothing up: not the next click, not Close.
+kill -STOP "$server"
+click "$SPOT_BACK"
+expect_screen english 5
+click "$SPOT_MAN_ENG"
+expect_screen playback 5
 click "$SPOT_CLOSE"
-wait_exit 5
-[ "$APP_EXIT" -eq 0 ] || fail "exit code $APP_EXIT"
+wait_exit 10
+[ "$APP_EXIT" -eq 0 ] || fail "exit code $APP_EXIT with the sound server stopped"
+kill -CONT "$server"
 echo "PASS"

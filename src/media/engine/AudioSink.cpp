@@ -7,6 +7,7 @@
 #include <QAudioDevice>
 #include <QAudioSink>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QIODevice>
 #include <QMediaDevices>
 #include <QThread>
@@ -16,6 +17,8 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
@@ -29,11 +32,21 @@ constexpr int kSampleMs = 5;
 
 QThread* runningAudioThread = nullptr;
 
+// How long the end of the program waits for the audio thread.
+constexpr int kExitWaitMs = 2000;
+std::atomic<int> exitStatus{0};
+
 void endAudioThread() {
     if (!runningAudioThread)
         return;
     runningAudioThread->quit();
-    runningAudioThread->wait();
+    if (!runningAudioThread->wait(QDeadlineTimer(kExitWaitMs))) {
+        // Stuck inside the sound server's client library, waiting on a server that has
+        // stopped answering: it would hold the program's end up for ever, and tearing
+        // down what it is inside would crash. Nothing it holds is worth keeping.
+        std::fflush(nullptr);
+        std::_Exit(exitStatus.load());
+    }
     delete runningAudioThread;
     runningAudioThread = nullptr;
 }
@@ -360,6 +373,10 @@ void post(Request request) {
 }
 
 } // namespace
+
+void setExitStatus(int status) {
+    exitStatus.store(status);
+}
 
 double steadySeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())

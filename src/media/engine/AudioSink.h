@@ -28,6 +28,11 @@ struct AudioFormat;
 // Seconds of the steady clock shared by the GUI and audio threads.
 double steadySeconds();
 
+// The program's end waits for the audio thread a short while only: one stuck waiting on a
+// sound server that stopped answering ends the process at once, with this status (0
+// unless told otherwise) instead of holding it up for ever.
+void setExitStatus(int status);
+
 class AudioSink {
 public:
     AudioSink(std::shared_ptr<AudioBuffer> buffer, const AudioFormat& format);
