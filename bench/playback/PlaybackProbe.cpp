@@ -12,6 +12,7 @@
 
 #include "MediaPlayer.h"
 #include "Panel.h"
+#include "ProcStatus.h"
 #include "engine/Playback.h"
 
 #include <QApplication>
@@ -96,20 +97,6 @@ double xServerCpu() {
     return statCpu(std::filesystem::path("/proc") / pid / "stat").second;
 }
 
-double peakMiB() {
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    while (status >> key) {
-        if (key == "VmHWM:") {
-            long kib = 0;
-            status >> kib;
-            return kib / 1024.0;
-        }
-        status.ignore(4096, '\n');
-    }
-    return -1;
-}
-
 struct Stage {
     TPanel* panel;
     TMediaPlayer* player;
@@ -166,12 +153,13 @@ int main(int argc, char** argv) {
     // before the clip does, and takes its figures with it. Four times a second, so that the
     // reading itself costs the GUI thread little.
     auto threadsSeen = threadsStart;
-    QTimer sampler;
-    sampler.setInterval(250);
-    QObject::connect(&sampler, &QTimer::timeout, [&] {
+    const auto readThreads = [&] {
         for (auto& [id, thread] : threadCpu())
             threadsSeen[id] = thread;
-    });
+    };
+    QTimer sampler;
+    sampler.setInterval(250);
+    QObject::connect(&sampler, &QTimer::timeout, readThreads);
     sampler.start();
     QObject::connect(&poll, &QTimer::timeout, [&] {
         for (Stage& stage : stages)
@@ -191,8 +179,7 @@ int main(int argc, char** argv) {
     std::printf("%s_clip_length: %.2f s\n", prefix, clipSeconds);
     std::printf("%s_wall: %.2f s\n", prefix, wallSeconds);
     std::printf("%s_cpu_per_clip_second: %.3f s/s\n", prefix, cpu / clipSeconds);
-    for (auto& [id, thread] : threadCpu())
-        threadsSeen[id] = thread;
+    readThreads();
     std::map<std::string, double> used;
     for (const auto& [id, thread] : threadsSeen) {
         const auto start = threadsStart.find(id);
@@ -204,7 +191,7 @@ int main(int argc, char** argv) {
                     seconds / clipSeconds);
     if (xCpu >= 0)
         std::printf("%s_xserver_cpu_per_clip_second: %.3f s/s\n", prefix, xCpu / clipSeconds);
-    std::printf("%s_peak_memory: %.1f MiB\n", prefix, peakMiB());
+    std::printf("%s_peak_memory: %.1f MiB\n", prefix, bench::peakResidentMiB());
     for (std::size_t i = 0; i < stages.size(); ++i) {
         media::engine::Playback& playback = stages[i].player->engine();
         std::printf("%s_%s_frames: %lld frames\n", prefix,

@@ -1,8 +1,8 @@
 #include "FirstPaint.h"
 
+#include "ProcStatus.h"
 #include <QCoreApplication>
 #include <QEvent>
-#include <QFile>
 #include <QTimer>
 
 #include <cstdio>
@@ -17,16 +17,6 @@ double millisecondsSinceLaunch() {
     clock_gettime(CLOCK_REALTIME, &now);
     const long double nowNs = now.tv_sec * 1e9L + now.tv_nsec;
     return launch ? static_cast<double>((nowNs - std::strtold(launch, nullptr)) / 1e6L) : -1.0;
-}
-
-double peakRssMiB() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return -1;
 }
 
 } // namespace
@@ -56,7 +46,7 @@ bool FirstPaint::eventFilter(QObject* watched, QEvent* event) {
 
 void FirstPaint::windowPainted() {
     std::printf("first_paint_ms: %.1f\npeak_rss_mib: %.1f\n", millisecondsSinceLaunch(),
-                peakRssMiB());
+                bench::peakResidentMiB());
     std::fflush(stdout);
     if (!awaitVideo)
         QCoreApplication::exit(0);
@@ -70,7 +60,7 @@ void FirstPaint::videoPainted() {
     if (!reported)
         return; // reported with the window's first paint
     std::printf("first_video_ms: %.1f\nvideo_peak_rss_mib: %.1f\n", millisecondsSinceLaunch(),
-                peakRssMiB());
+                bench::peakResidentMiB());
     std::fflush(stdout);
     QCoreApplication::exit(0);
 }

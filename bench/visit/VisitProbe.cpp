@@ -11,6 +11,7 @@
 
 #include "Main.h"
 #include "MediaPlayer.h"
+#include "ProcStatus.h"
 #include "Program.h"
 #include "engine/Playback.h"
 
@@ -101,17 +102,7 @@ private:
         for (const auto& [name, count] : paints)
             std::printf("paints_per_second_%s: %.2f /s\n", name.c_str(), count / seconds);
         reportMemoryByKind();
-        std::ifstream status("/proc/self/status");
-        std::string key;
-        while (status >> key) {
-            if (key == "VmHWM:") {
-                long kib = 0;
-                status >> kib;
-                std::printf("peak_memory: %.1f MiB\n", kib / 1024.0);
-                break;
-            }
-            status.ignore(4096, '\n');
-        }
+        std::printf("peak_memory: %.1f MiB\n", bench::peakResidentMiB());
     }
 
     // Where resident memory is, just before Close: shared libraries (the ten largest

@@ -110,12 +110,7 @@ TEST_F(SoundFault, ServerNotYetThere_clipsRestAtTheirFrameCount_andTheNextUsesIt
         EXPECT_EQ(rest(), 30);
         EXPECT_FALSE(stage.player->engine().soundOnDevice());
     }
-    std::string why;
-    if (!server.start(why)) {
-        if (soundtest::inCi())
-            FAIL() << why;
-        GTEST_SKIP() << why;
-    }
+    REQUIRE_SOUND_SERVER(); // starts it now
     EXPECT_TRUE(nextClipsReachTheDevice(clip));
     EXPECT_EQ(rest(), 30);
 }

@@ -166,14 +166,13 @@ public:
         // Qt's sound side connects to the server once, at its first use, and never again
         // if nothing answered: it is not woken before a server can be there.
         static bool qtSoundAsked = false; // audio thread only
-        if (!qtSoundAsked) {
-            if (soundServerSurelyAbsent())
-                return fail();
-            qtSoundAsked = true;
-        }
+        const bool firstAsk = !qtSoundAsked;
+        if (firstAsk && soundServerSurelyAbsent())
+            return fail();
+        qtSoundAsked = true;
         const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-        static std::once_flag afterQt;
-        std::call_once(afterQt, [] { qAddPostRoutine(endAudioThreadFirst); });
+        if (firstAsk) // after Qt's own clean-up routine, registered by the line above
+            qAddPostRoutine(endAudioThreadFirst);
         if (device.isNull() || !device.isFormatSupported(wanted))
             return fail();
         const double now = steadySeconds();

@@ -92,8 +92,11 @@ bool listening(const std::string& path) {
 }
 
 SoundServerPlaces soundServerPlaces() {
-    return SoundServerPlaces{std::getenv("PULSE_SERVER"), std::getenv("XDG_RUNTIME_DIR"),
-                             configNamesServer()};
+    const char* pulseServer = std::getenv("PULSE_SERVER");
+    // The configuration counts only where the environment names no server.
+    const bool configCounts = !pulseServer || !*pulseServer;
+    return SoundServerPlaces{pulseServer, std::getenv("XDG_RUNTIME_DIR"),
+                             configCounts && configNamesServer()};
 }
 
 bool soundServerSurelyAbsent() {
