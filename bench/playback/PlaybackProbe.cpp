@@ -17,10 +17,10 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -147,27 +147,15 @@ int main(int argc, char** argv) {
     for (Stage& stage : stages)
         stage.player->Play();
 
-    QTimer poll;
-    poll.setInterval(50);
-    // Threads are read as the clip plays: a decode thread that has read to the end stops
-    // before the clip does, and takes its figures with it. Four times a second, so that the
-    // reading itself costs the GUI thread little.
-    auto threadsSeen = threadsStart;
-    const auto readThreads = [&] {
-        for (auto& [id, thread] : threadCpu())
-            threadsSeen[id] = thread;
-    };
-    QTimer sampler;
-    sampler.setInterval(250);
-    QObject::connect(&sampler, &QTimer::timeout, readThreads);
-    sampler.start();
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        for (Stage& stage : stages)
-            if (!stage.player->engine().atEnd())
-                return;
-        app.quit();
-    });
-    poll.start();
+    // Nothing else runs on the GUI thread meanwhile: no polling for the end, no sampling of
+    // the threads, which would cost it wake-ups the program itself does not have.
+    int playing = static_cast<int>(stages.size());
+    for (Stage& stage : stages) {
+        QObject::connect(&stage.player->engine(), &media::engine::Playback::finished, &app, [&] {
+            if (--playing == 0)
+                app.quit();
+        });
+    }
     app.exec();
     const double cpu = cpuSeconds() - cpuStart;
     const double xCpu = xStart < 0 ? -1 : xServerCpu() - xStart;
@@ -179,13 +167,20 @@ int main(int argc, char** argv) {
     std::printf("%s_clip_length: %.2f s\n", prefix, clipSeconds);
     std::printf("%s_wall: %.2f s\n", prefix, wallSeconds);
     std::printf("%s_cpu_per_clip_second: %.3f s/s\n", prefix, cpu / clipSeconds);
-    readThreads();
-    std::map<std::string, double> used;
-    for (const auto& [id, thread] : threadsSeen) {
+    // Threads read at the end; one that ended before (the decode thread stops once it has
+    // read to the end) took its figures with it, but the process's total keeps them: what
+    // the total has beyond the threads still there is the decode thread's.
+    const auto threadsEnd = threadCpu();
+    std::map<std::string, double> used{{"decode", 0.0}};
+    double live = 0;
+    for (const auto& [id, thread] : threadsEnd) {
         const auto start = threadsStart.find(id);
-        used[thread.kind] +=
+        const double seconds =
             thread.seconds - (start == threadsStart.end() ? 0.0 : start->second.seconds);
+        used[thread.kind] += seconds;
+        live += seconds;
     }
+    used["decode"] += std::max(0.0, cpu - live);
     for (const auto& [kind, seconds] : used)
         std::printf("%s_thread_%s_cpu_per_clip_second: %.3f s/s\n", prefix, kind.c_str(),
                     seconds / clipSeconds);

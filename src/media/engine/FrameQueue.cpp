@@ -15,6 +15,11 @@ void FrameQueue::setWakeup(std::function<void()> callback) {
     wakeup = std::move(callback);
 }
 
+void FrameQueue::setImageMaker(std::function<QImage(QSize)> maker) {
+    std::lock_guard lock(mutex);
+    makeImage = std::move(maker);
+}
+
 bool FrameQueue::push(VideoFrame frame) {
     std::unique_lock lock(mutex);
     space.wait(lock, [&] { return stopped || frames.size() < capacity; });
@@ -51,15 +56,21 @@ QImage FrameQueue::takeImage(QSize size) {
             }
         }
     }
+    if (makeImage) {
+        if (QImage image = makeImage(size); !image.isNull())
+            return image;
+    }
     return QImage(size, QImage::Format_RGB32);
 }
 
 std::optional<VideoFrame> FrameQueue::popDue(std::int64_t due) {
-    std::lock_guard lock(mutex);
+    std::unique_lock lock(mutex);
     if (frames.empty() || frames.front().index > due)
         return std::nullopt;
     VideoFrame frame = std::move(frames.front());
     frames.pop_front();
+    // Told after unlocking: a producer woken under the lock would only block on it again.
+    lock.unlock();
     space.notify_one();
     return frame;
 }
@@ -80,7 +91,7 @@ FrameQueue::Outlook FrameQueue::outlook(std::int64_t due) const {
 }
 
 std::optional<VideoFrame> FrameQueue::pop() {
-    std::lock_guard lock(mutex);
+    std::unique_lock lock(mutex);
     if (frames.empty()) {
         if (!knownCount)
             consumerWaits = true;
@@ -88,6 +99,7 @@ std::optional<VideoFrame> FrameQueue::pop() {
     }
     VideoFrame frame = std::move(frames.front());
     frames.pop_front();
+    lock.unlock();
     space.notify_one();
     return frame;
 }

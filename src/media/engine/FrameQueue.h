@@ -34,6 +34,9 @@ public:
     explicit FrameQueue(std::size_t capacity);
 
     void setWakeup(std::function<void()> wakeup);
+    // Before the producer starts: how a new image is made when no spare fits (shared
+    // memory a display reads straight from); a null result falls back to a plain image.
+    void setImageMaker(std::function<QImage(QSize)> maker);
 
     // Decode thread. Waits while full; false once stopped (the frame is dropped).
     bool push(VideoFrame frame);
@@ -78,6 +81,7 @@ private:
     bool stopped = false;
     bool consumerWaits = false; // the GUI thread asked to be woken at the next delivery
     std::function<void()> wakeup;
+    std::function<QImage(QSize)> makeImage;
 };
 
 } // namespace media::engine

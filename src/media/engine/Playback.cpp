@@ -75,6 +75,7 @@ void Playback::open(const std::string& path, QWidget* surfaceParent) {
     s->clock = std::make_unique<PlaybackClock>(std::move(source));
 
     s->surface = new VideoSurface(surfaceParent, s->bounds, s->pipeline->facts().pictureSize);
+    s->queue.setImageMaker(s->surface->imageMaker());
     s->surface->present(s->pipeline->takeFirstPicture());
     s->surface->show();
     if (s->surface->isVisible())

@@ -1,11 +1,20 @@
 #include "VideoSurface.h"
 
 #include "Layout.h"
+#include "X11Output.h"
 
 #include <QEvent>
 #include <QPainter>
 
 namespace media::engine {
+
+namespace {
+// Pictures put and not yet read by the server beyond which the surface waits for it: a
+// server that falls behind this far is not sent more to read meanwhile.
+constexpr std::size_t kMaxInFlight = 3;
+// Quiet time after the last picture put straight to the window before Qt repaints it.
+constexpr int kSettleMs = 150;
+} // namespace
 
 VideoSurface::VideoSurface(QWidget* display, DisplayBounds& bounds, QSize naturalSize)
     : QWidget(display)
@@ -20,6 +29,18 @@ VideoSurface::VideoSurface(QWidget* display, DisplayBounds& bounds, QSize natura
     setAttribute(Qt::WA_TransparentForMouseEvents);
     display->installEventFilter(this);
     place();
+    output = X11Output::create(this);
+    settle.setSingleShot(true);
+    settle.setInterval(kSettleMs);
+    connect(&settle, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+}
+
+VideoSurface::~VideoSurface() = default;
+
+std::function<QImage(QSize)> VideoSurface::imageMaker() const {
+    if (!output)
+        return {};
+    return [](QSize size) { return X11Output::sharedImage(size); };
 }
 
 QImage VideoSurface::present(QImage picture) {
@@ -29,8 +50,29 @@ QImage VideoSurface::present(QImage picture) {
     const QRect area = videoArea(parentWidget()->size());
     if (geometry() != centred(drawnSize(natural, area.size()), area))
         place();
-    update();
-    return picture;
+    if (output && isVisible() && output->put(current)) {
+        wasPainted = true;
+        settle.start();
+    } else {
+        update();
+    }
+    if (!output || picture.isNull())
+        return picture;
+    // A plain picture (the first, painted through Qt) is not converted into again: every
+    // picture after it is one the server can read straight.
+    if (!X11Output::owns(picture))
+        return {};
+    inFlight.push_back(std::move(picture));
+    if (inFlight.size() > kMaxInFlight)
+        output->sync();
+    for (auto it = inFlight.begin(); it != inFlight.end(); ++it) {
+        if (output->released(*it)) {
+            QImage free = std::move(*it);
+            inFlight.erase(it);
+            return free;
+        }
+    }
+    return {};
 }
 
 void VideoSurface::place() {

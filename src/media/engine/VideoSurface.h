@@ -5,6 +5,8 @@
 // one-pixel bevel; the display's own face shows around it. Hiding the display hides it.
 // Pictures arrive already converted to the size they are drawn at, so painting is a copy;
 // right after a resize, until pictures of the new size come, the last one is scaled.
+// On X11 (X11Output.h) pictures in shared memory go straight to the window instead, and
+// Qt paints the surface only when asked to redraw it, and once after pictures stop coming.
 //
 // It also tells the decode thread, through DisplayBounds, how much room pictures have.
 //
@@ -13,17 +15,29 @@
 #include "DisplayBounds.h"
 
 #include <QImage>
+#include <QTimer>
 #include <QWidget>
 
+#include <functional>
+#include <memory>
+#include <vector>
+
 namespace media::engine {
+
+class X11Output;
 
 class VideoSurface : public QWidget {
     Q_OBJECT
 public:
     VideoSurface(QWidget* display, DisplayBounds& bounds, QSize naturalSize);
+    ~VideoSurface() override;
 
-    // Puts up `picture` and returns the one it replaces (for reuse).
+    // Puts up `picture` and returns an earlier one that may be written into again (for
+    // reuse), or a null image when none is free yet.
     QImage present(QImage picture);
+    // How the decode thread makes the images it converts into, for pictures that go
+    // straight to the screen; empty where pictures are painted through Qt.
+    std::function<QImage(QSize)> imageMaker() const;
     // Whether the current picture has been painted since it was put up.
     bool painted() const { return wasPainted; }
 
@@ -38,6 +52,11 @@ private:
     QSize natural;
     QImage current;
     bool wasPainted = false;
+    std::unique_ptr<X11Output> output;
+    // Pictures put straight to the window that the server may still be reading.
+    std::vector<QImage> inFlight;
+    // Brings Qt's own image of the window up to date once pictures stop coming.
+    QTimer settle;
 };
 
 } // namespace media::engine

@@ -1,0 +1,348 @@
+#include "X11Output.h"
+
+#include <QGuiApplication>
+#include <QWidget>
+
+#include <xcb/shm.h>
+#include <xcb/xcb.h>
+
+#include <sys/mman.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+namespace media::engine {
+
+namespace {
+
+// A picture's memory as both sides see it.
+struct Segment {
+    std::uint32_t id = 0;
+    uchar* bits = nullptr;
+    std::size_t bytes = 0;
+    int unread = 0; // puts the server has not finished reading (GUI thread)
+};
+
+// What the process shares with its X server: a connection of its own, the segments
+// attached through it, and what the server's completion events say of them. Its own
+// connection, not Qt's, so that those events wait in its socket until the GUI thread next
+// puts a picture, instead of waking that thread through Qt's event queue once a frame.
+// Made once, on the GUI thread, the first time an output is asked for where one can work;
+// it lives as long as the process (images may be dropped at any time on any thread).
+class SharedMemory {
+public:
+    SharedMemory(xcb_connection_t* connection, std::uint8_t firstEvent)
+        : connection(connection)
+        , completion(static_cast<std::uint8_t>(firstEvent + XCB_SHM_COMPLETION)) {}
+
+    xcb_connection_t* const connection;
+
+    QImage image(QSize size);
+    // The segment that holds `picture`'s pixels, if it is one of ours. Needs `mutex`.
+    Segment* find(const QImage& picture);
+    void forget(Segment* segment);
+    // GUI thread: takes in what the server has said since last time.
+    void readEvents();
+    // Every put so far has been read (the server answered a later request).
+    void allRead();
+
+    std::mutex mutex;
+
+private:
+    const std::uint8_t completion;
+    std::vector<Segment*> segments;
+    // Set once the server has refused a segment (a server that cannot map our memory):
+    // every picture is then a plain one, without asking again.
+    std::atomic<bool> refused{false};
+};
+
+std::atomic<SharedMemory*> sharedMemory{nullptr};
+
+void releaseSegment(void* info) {
+    auto* segment = static_cast<Segment*>(info);
+    if (SharedMemory* memory = sharedMemory.load(std::memory_order_acquire)) {
+        memory->forget(segment);
+        xcb_shm_detach(memory->connection, segment->id);
+        xcb_flush(memory->connection);
+    }
+    munmap(segment->bits, segment->bytes);
+    delete segment;
+}
+
+QImage SharedMemory::image(QSize size) {
+    if (refused.load(std::memory_order_relaxed) || size.isEmpty())
+        return {};
+    // The server reads rows of exactly width * 4 bytes: no padding at their ends.
+    const int bytesPerLine = size.width() * 4;
+    const auto bytes =
+        static_cast<std::size_t>(bytesPerLine) * static_cast<std::size_t>(size.height());
+    const int fd = memfd_create("vestora-picture", MFD_CLOEXEC);
+    if (fd < 0)
+        return {};
+    void* bits = MAP_FAILED;
+    if (ftruncate(fd, static_cast<off_t>(bytes)) == 0)
+        bits = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    const std::uint32_t id = bits == MAP_FAILED ? ~0u : xcb_generate_id(connection);
+    if (id == ~0u) {
+        close(fd);
+        if (bits != MAP_FAILED)
+            munmap(bits, bytes);
+        return {};
+    }
+    // The connection takes the descriptor and closes it once sent; the server keeps its
+    // own mapping.
+    xcb_void_cookie_t cookie = xcb_shm_attach_fd_checked(connection, id, fd, /*read_only=*/1);
+    if (xcb_generic_error_t* error = xcb_request_check(connection, cookie)) {
+        std::free(error);
+        munmap(bits, bytes);
+        refused.store(true, std::memory_order_relaxed);
+        return {};
+    }
+    auto* segment = new Segment{.id = id, .bits = static_cast<uchar*>(bits), .bytes = bytes};
+    {
+        std::lock_guard lock(mutex);
+        segments.push_back(segment);
+    }
+    return QImage(segment->bits, size.width(), size.height(), bytesPerLine, QImage::Format_RGB32,
+                  &releaseSegment, segment);
+}
+
+Segment* SharedMemory::find(const QImage& picture) {
+    const uchar* bits = picture.constBits();
+    auto it = std::find_if(segments.begin(), segments.end(),
+                           [bits](const Segment* s) { return s->bits == bits; });
+    return it == segments.end() ? nullptr : *it;
+}
+
+void SharedMemory::forget(Segment* segment) {
+    std::lock_guard lock(mutex);
+    segments.erase(std::remove(segments.begin(), segments.end(), segment), segments.end());
+}
+
+void SharedMemory::allRead() {
+    std::lock_guard lock(mutex);
+    for (Segment* segment : segments)
+        segment->unread = 0;
+}
+
+void SharedMemory::readEvents() {
+    // Only completions are asked for. An error (a put into a window already destroyed, as
+    // the program ends) needs no answer: the picture was simply not shown.
+    for (xcb_generic_event_t* event = xcb_poll_for_event(connection); event;
+         event = xcb_poll_for_queued_event(connection)) {
+        if ((event->response_type & 0x7f) == completion) {
+            const auto* done = reinterpret_cast<const xcb_shm_completion_event_t*>(event);
+            std::lock_guard lock(mutex);
+            for (Segment* segment : segments) {
+                if (segment->id == done->shmseg && segment->unread > 0)
+                    --segment->unread;
+            }
+        }
+        std::free(event);
+    }
+}
+
+// The address of the server at the other end of `connection`'s socket; empty unless it is
+// a local (unix) one, the only kind memory can be handed over.
+QByteArray localServer(xcb_connection_t* connection) {
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    if (getpeername(xcb_get_file_descriptor(connection), reinterpret_cast<sockaddr*>(&address),
+                    &length) != 0 ||
+        address.ss_family != AF_UNIX)
+        return {};
+    return QByteArray(reinterpret_cast<const char*>(&address), static_cast<qsizetype>(length));
+}
+
+// Connects to Qt's X server and checks what shared memory needs; nullptr when anything is
+// missing.
+SharedMemory* connectSharedMemory() {
+    if (QGuiApplication::platformName() != QLatin1String("xcb") ||
+        qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
+        return nullptr;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* qt = x11 ? x11->connection() : nullptr;
+    const QByteArray server = qt ? localServer(qt) : QByteArray();
+    if (server.isEmpty())
+        return nullptr;
+    // The same server Qt talks to: DISPLAY names it, and the sockets must meet.
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(connection) || localServer(connection) != server) {
+        xcb_disconnect(connection);
+        return nullptr;
+    }
+    const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection, &xcb_shm_id);
+    xcb_shm_query_version_reply_t* version =
+        extension && extension->present
+            ? xcb_shm_query_version_reply(connection, xcb_shm_query_version(connection), nullptr)
+            : nullptr;
+    const bool passesDescriptors =
+        version && (version->major_version > 1 ||
+                    (version->major_version == 1 && version->minor_version >= 2));
+    std::free(version);
+    if (!passesDescriptors) {
+        xcb_disconnect(connection);
+        return nullptr;
+    }
+    return new SharedMemory(connection, extension->first_event);
+}
+
+// Looks once, on the GUI thread; the answer stands for the life of the process.
+SharedMemory* findSharedMemory() {
+    static bool looked = false;
+    if (!looked) {
+        looked = true;
+        sharedMemory.store(connectSharedMemory(), std::memory_order_release);
+    }
+    return sharedMemory.load(std::memory_order_relaxed);
+}
+
+} // namespace
+
+std::unique_ptr<X11Output> X11Output::create(QWidget* surface) {
+    if (!findSharedMemory())
+        return nullptr;
+    return std::unique_ptr<X11Output>(new X11Output(surface));
+}
+
+QImage X11Output::sharedImage(QSize size) {
+    SharedMemory* memory = sharedMemory.load(std::memory_order_acquire);
+    return memory ? memory->image(size) : QImage();
+}
+
+X11Output::X11Output(QWidget* surface)
+    : surface(surface) {}
+
+X11Output::~X11Output() {
+    if (gc)
+        xcb_free_gc(sharedMemory.load()->connection, gc);
+}
+
+// Whether pictures can be copied into `window` as they are: depth 24 with 32-bit pixels
+// in the server's byte order, which is this machine's (RGB32 is a native 0xffRRGGBB word).
+// Unknown while the server does not know the window yet.
+std::optional<bool> X11Output::windowFits(std::uint32_t window) {
+    xcb_connection_t* connection = sharedMemory.load()->connection;
+    xcb_get_geometry_reply_t* geometry =
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
+    if (!geometry)
+        return std::nullopt;
+    const std::uint8_t depth = geometry->depth;
+    std::free(geometry);
+    const xcb_setup_t* setup = xcb_get_setup(connection);
+    const bool littleEndian = Q_BYTE_ORDER == Q_LITTLE_ENDIAN;
+    if (depth != 24 || (setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST) != littleEndian)
+        return false;
+    const xcb_format_t* format = xcb_setup_pixmap_formats(setup);
+    const int formats = xcb_setup_pixmap_formats_length(setup);
+    return std::any_of(format, format + formats, [](const xcb_format_t& f) {
+        return f.depth == 24 && f.bits_per_pixel == 32;
+    });
+}
+
+bool X11Output::usable(std::uint32_t window) {
+    if (window == gcWindow)
+        return gc != 0;
+    xcb_connection_t* connection = sharedMemory.load()->connection;
+    if (gc)
+        xcb_free_gc(connection, gc);
+    gc = 0;
+    gcWindow = 0;
+    const std::optional<bool> fits = window ? windowFits(window) : std::nullopt;
+    if (!fits)
+        return false; // asked again next time
+    gcWindow = window;
+    if (*fits) {
+        gc = xcb_generate_id(connection);
+        const std::uint32_t noExposures = 0;
+        xcb_create_gc(connection, gc, window, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
+    }
+    return gc != 0;
+}
+
+// Whether anything could be drawn over the surface inside `host`: a widget stacked above
+// it or one of its parents that overlaps it (even a see-through one, which Qt would draw
+// over the picture), or a parent that cuts it off.
+static bool obscured(const QWidget* surface, const QWidget* host) {
+    QRect area(surface->mapTo(host, QPoint(0, 0)), surface->size());
+    for (const QWidget* w = surface; w != host; w = w->parentWidget()) {
+        const QWidget* parent = w->parentWidget();
+        const QPoint offset = parent->mapTo(host, QPoint(0, 0));
+        if (!QRect(offset, parent->size()).contains(area))
+            return true;
+        const QObjectList& siblings = parent->children();
+        for (auto it = siblings.begin() + siblings.indexOf(w) + 1; it != siblings.end(); ++it) {
+            const auto* sibling = qobject_cast<const QWidget*>(*it);
+            if (sibling && !sibling->isWindow() && sibling->isVisible() &&
+                sibling->geometry().translated(offset).intersects(area))
+                return true;
+        }
+    }
+    return false;
+}
+
+bool X11Output::owns(const QImage& picture) {
+    SharedMemory* memory = sharedMemory.load(std::memory_order_acquire);
+    if (!memory || picture.isNull())
+        return false;
+    std::lock_guard lock(memory->mutex);
+    return memory->find(picture) != nullptr;
+}
+
+bool X11Output::put(const QImage& picture) {
+    SharedMemory* memory = sharedMemory.load();
+    memory->readEvents();
+    if (picture.size() != surface->size() || surface->devicePixelRatioF() != 1.0 || !owns(picture))
+        return false;
+    QWidget* host = surface->nativeParentWidget();
+    if (!host || !usable(static_cast<std::uint32_t>(host->effectiveWinId())))
+        return false;
+
+    // Anything drawn over the picture is Qt's to compose: it paints the picture then.
+    if (obscured(surface, host))
+        return false;
+    const QPoint origin = surface->mapTo(host, QPoint(0, 0));
+
+    std::uint32_t segment = 0;
+    {
+        std::lock_guard lock(memory->mutex);
+        Segment* s = memory->find(picture);
+        if (!s)
+            return false; // dropped meanwhile: it cannot be, the caller holds it
+        ++s->unread;
+        segment = s->id;
+    }
+    xcb_connection_t* connection = memory->connection;
+    const auto width = static_cast<std::uint16_t>(picture.width());
+    const auto height = static_cast<std::uint16_t>(picture.height());
+    xcb_shm_put_image(connection, gcWindow, gc, width, height, 0, 0, width, height,
+                      static_cast<std::int16_t>(origin.x()), static_cast<std::int16_t>(origin.y()),
+                      24, XCB_IMAGE_FORMAT_Z_PIXMAP, /*send_event=*/1, segment, 0);
+    xcb_flush(connection);
+    return true;
+}
+
+bool X11Output::released(const QImage& picture) const {
+    SharedMemory* memory = sharedMemory.load();
+    std::lock_guard lock(memory->mutex);
+    const Segment* segment = memory->find(picture);
+    return !segment || segment->unread == 0;
+}
+
+void X11Output::sync() {
+    SharedMemory* memory = sharedMemory.load();
+    xcb_connection_t* connection = memory->connection;
+    // Requests are carried out in order: once this one is answered, every put before it
+    // has been read.
+    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    memory->readEvents();
+    memory->allRead();
+}
+
+} // namespace media::engine

@@ -1,0 +1,242 @@
+// Pictures on X11 go from shared memory straight into the window: what the server shows
+// is the picture, Qt does not paint the video while pictures come (only once after they
+// stop), a widget on top of the video stays on top, and an image handed back for reuse is
+// never one the server may still be reading. Without shared memory, pictures are painted
+// through Qt as before. Run on a real X server (x11-output.sh starts Xvfb).
+
+#include "engine/X11Output.h"
+#include "engine/DisplayBounds.h"
+#include "engine/VideoSurface.h"
+
+#include "Wait.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QWidget>
+#include <QWindow>
+
+#include <xcb/xcb.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <set>
+
+using media::engine::DisplayBounds;
+using media::engine::VideoSurface;
+using media::engine::X11Output;
+
+namespace {
+
+constexpr QSize kPicture(160, 120);
+
+// Counts the paint events a widget gets.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+// A window with a display whose video area fits a 160x120 picture exactly, and the video
+// surface in it.
+struct Stage {
+    QWidget window;
+    QWidget* display = nullptr;
+    DisplayBounds bounds;
+    VideoSurface* surface = nullptr;
+
+    Stage() {
+        window.resize(400, 300);
+        window.setStyleSheet(QStringLiteral("background: rgb(90, 90, 90)"));
+        display = new QWidget(&window);
+        // The video area is the display without its one-pixel bevel.
+        display->setGeometry(30, 40, kPicture.width() + 2, kPicture.height() + 2);
+        surface = new VideoSurface(display, bounds, kPicture);
+        window.show();
+        EXPECT_TRUE(
+            waitUntil([&] { return window.windowHandle() && window.windowHandle()->isExposed(); }));
+        // Let the first paint of everything reach the server.
+        waitUntil([] { return false; }, 200);
+    }
+};
+
+QImage sharedPicture(VideoSurface& surface, QColor colour) {
+    QImage image = surface.imageMaker()(kPicture);
+    EXPECT_FALSE(image.isNull());
+    image.fill(colour);
+    return image;
+}
+
+// The window's pixels as the X server has them.
+QImage windowPixels(QWidget& window) {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11->connection();
+    const QSize size = window.size();
+    xcb_get_image_reply_t* reply =
+        xcb_get_image_reply(connection,
+                            xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP,
+                                          static_cast<xcb_drawable_t>(window.winId()), 0, 0,
+                                          static_cast<std::uint16_t>(size.width()),
+                                          static_cast<std::uint16_t>(size.height()), ~0u),
+                            nullptr);
+    if (!reply)
+        return {};
+    QImage image(xcb_get_image_data(reply), size.width(), size.height(), size.width() * 4,
+                 QImage::Format_RGB32);
+    QImage copy = image.copy();
+    std::free(reply);
+    return copy;
+}
+
+// Whether the window shows `colour` over all of `area` (window coordinates).
+bool shows(QWidget& window, QRect area, QColor colour) {
+    const QImage pixels = windowPixels(window);
+    if (pixels.isNull())
+        return false;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (QColor(pixels.pixel(x, y)).rgb() != colour.rgb())
+                return false;
+    return true;
+}
+
+QRect videoRect(const Stage& stage) {
+    return QRect(stage.surface->mapTo(&stage.window, QPoint(0, 0)), stage.surface->size());
+}
+
+} // namespace
+
+TEST(SharedMemoryPictures, GoStraightToTheWindowWithoutQtPaintingThem) {
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    Stage stage;
+    ASSERT_TRUE(stage.surface->imageMaker()) << "no shared memory on a local Xvfb";
+    ASSERT_EQ(stage.surface->size(), kPicture);
+    PaintCounter counter(stage.surface);
+
+    const QColor colours[] = {Qt::red, Qt::green, Qt::blue, QColor(10, 200, 120)};
+    for (const QColor& colour : colours) {
+        stage.surface->present(sharedPicture(*stage.surface, colour));
+        EXPECT_TRUE(waitUntil([&] { return shows(stage.window, videoRect(stage), colour); }, 2000))
+            << "the window does not show " << colour.name().toStdString();
+    }
+    EXPECT_EQ(counter.paints, 0) << "Qt painted the video while pictures came";
+    // The display around the picture is untouched.
+    EXPECT_TRUE(shows(stage.window, QRect(0, 0, 400, 30), QColor(90, 90, 90)));
+
+    // Once pictures stop, Qt paints the last one once, so that a redraw of the window
+    // shows it and not an older one.
+    EXPECT_TRUE(waitUntil([&] { return counter.paints == 1; }, 2000));
+    waitUntil([] { return false; }, 400);
+    EXPECT_EQ(counter.paints, 1);
+    EXPECT_TRUE(shows(stage.window, videoRect(stage), colours[3]));
+    stage.window.repaint();
+    EXPECT_TRUE(waitUntil([&] { return shows(stage.window, videoRect(stage), colours[3]); }, 2000));
+}
+
+TEST(SharedMemoryPictures, AWidgetOnTopOfTheVideoStaysOnTop) {
+    Stage stage;
+    const QRect video = videoRect(stage);
+    // A caption over the video's top left corner, which Qt draws over the picture; opaque
+    // or not, what it covers is Qt's to compose.
+    struct Case {
+        const char* name;
+        bool opaque;
+    };
+    for (const Case& c : {Case{"opaque", true}, Case{"see-through", false}}) {
+        SCOPED_TRACE(c.name);
+        auto* cover = new QWidget(&stage.window);
+        if (c.opaque)
+            cover->setStyleSheet(QStringLiteral("background: rgb(250, 250, 0)"));
+        else
+            cover->setAttribute(Qt::WA_TranslucentBackground);
+        cover->setGeometry(video.x() - 10, video.y() - 10, 60, 50);
+        cover->show();
+        cover->raise();
+        PaintCounter counter(stage.surface);
+        stage.surface->present(sharedPicture(*stage.surface, Qt::blue));
+        const QRect covered(video.topLeft(), QSize(50, 40));
+        const QRect open(video.x() + 60, video.y() + 50, video.width() - 60, video.height() - 50);
+        EXPECT_TRUE(waitUntil([&] { return shows(stage.window, open, Qt::blue); }, 2000));
+        EXPECT_TRUE(
+            shows(stage.window, covered, c.opaque ? QColor(250, 250, 0) : QColor(Qt::blue)));
+        EXPECT_GE(counter.paints, 1);
+
+        // The cover gone, the whole picture shows, straight from shared memory again.
+        delete cover;
+        waitUntil([] { return false; }, 100);
+        const int paints = counter.paints;
+        stage.surface->present(sharedPicture(*stage.surface, Qt::green));
+        EXPECT_TRUE(waitUntil([&] { return shows(stage.window, video, Qt::green); }, 2000));
+        EXPECT_EQ(counter.paints, paints);
+    }
+}
+
+TEST(SharedMemoryPictures, AnImageHandedBackIsDoneWithAndThePoolStaysSmall) {
+    Stage stage;
+    std::set<const uchar*> made;
+    QImage spare;
+    const uchar* shown = nullptr;
+    for (int frame = 0; frame < 200; ++frame) {
+        QImage picture = spare.isNull() ? stage.surface->imageMaker()(kPicture) : std::move(spare);
+        ASSERT_FALSE(picture.isNull());
+        made.insert(picture.constBits());
+        picture.fill(QColor::fromHsv(frame % 360, 255, 255));
+        const uchar* bits = picture.constBits();
+        spare = stage.surface->present(std::move(picture));
+        if (!spare.isNull()) {
+            EXPECT_NE(spare.constBits(), bits) << "the picture just put was handed back";
+            EXPECT_TRUE(X11Output::owns(spare));
+        }
+        shown = bits;
+        // Now and then the GUI thread is idle for a frame's time, as between frames.
+        if (frame % 10 == 0)
+            QCoreApplication::processEvents();
+    }
+    EXPECT_LE(made.size(), 5u) << "images handed back too rarely: the pool grew";
+    EXPECT_NE(shown, nullptr);
+}
+
+TEST(SharedMemoryPictures, APlainPictureIsShownButNotHandedBack) {
+    Stage stage;
+    PaintCounter counter(stage.surface);
+    QImage plain(kPicture, QImage::Format_RGB32);
+    plain.fill(Qt::magenta);
+    EXPECT_FALSE(X11Output::owns(plain));
+    QImage returned = stage.surface->present(plain);
+    EXPECT_TRUE(
+        waitUntil([&] { return shows(stage.window, videoRect(stage), Qt::magenta); }, 2000));
+    EXPECT_GE(counter.paints, 1) << "a plain picture is painted through Qt";
+    // The plain picture, once replaced, is not given to the decode thread to convert into.
+    returned = stage.surface->present(sharedPicture(*stage.surface, Qt::cyan));
+    EXPECT_TRUE(returned.isNull());
+    EXPECT_TRUE(waitUntil([&] { return shows(stage.window, videoRect(stage), Qt::cyan); }, 2000));
+}
+
+// Run in a process of its own with QT_XCB_NO_MITSHM=1 (x11-output.sh).
+TEST(WithoutSharedMemory, PicturesArePaintedThroughQt) {
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
+        GTEST_SKIP() << "run with QT_XCB_NO_MITSHM=1";
+    Stage stage;
+    EXPECT_FALSE(stage.surface->imageMaker());
+    EXPECT_TRUE(X11Output::sharedImage(kPicture).isNull());
+    PaintCounter counter(stage.surface);
+    QImage picture(kPicture, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QImage back = stage.surface->present(picture);
+    EXPECT_TRUE(waitUntil([&] { return shows(stage.window, videoRect(stage), Qt::red); }, 2000));
+    EXPECT_GE(counter.paints, 1);
+    // Plain pictures are handed back for reuse as before.
+    picture = QImage(kPicture, QImage::Format_RGB32);
+    picture.fill(Qt::green);
+    back = stage.surface->present(std::move(picture));
+    EXPECT_FALSE(back.isNull());
+    EXPECT_TRUE(waitUntil([&] { return shows(stage.window, videoRect(stage), Qt::green); }, 2000));
+}
