@@ -9,9 +9,17 @@
 #include "StartupFailure.h"
 #include "engine/AudioSink.h"
 
+#include <malloc.h>
+
 #include <optional>
 
 int runProgram(int argc, char** argv) {
+    // The program runs for days, opening clip after clip. Blocks of 128 KiB and more (a
+    // decoder's frame buffers, pictures) are mapped on their own and handed back to the
+    // system when freed; by default the heap learns to keep such blocks once the first is
+    // freed, and every decoding thread's heap keeps its own.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 128 * 1024);
     // Read while the application object connects to the display.
     pictures::preload(pictures::resourcePictures());
     platform::preloadFontConfiguration();

@@ -1,10 +1,15 @@
 // The queue between the decode thread and its consumer: asking what it holds changes
 // nothing, while a consumer that takes and finds nothing (or says it waits) is woken once
-// at the next delivery.
+// at the next delivery. A producer waiting on a full queue goes on once half of it has
+// been taken, not at every take.
 
 #include "engine/FrameQueue.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 using media::engine::FrameQueue;
 using media::engine::VideoFrame;
@@ -41,4 +46,34 @@ TEST(FrameQueue, Queries_askForNoWakeup_butAnEmptyTakeDoes) {
     EXPECT_FALSE(queue.waitForDelivery()) << "nothing more will come";
     EXPECT_EQ(queue.pop(), std::nullopt);
     EXPECT_EQ(wakes, 2);
+}
+
+TEST(FrameQueue, AFullQueuesProducerGoesOnOnceHalfIsTaken) {
+    FrameQueue queue(4);
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(queue.push(VideoFrame{i, {}}));
+    std::atomic<int> pushed{0};
+    std::thread producer([&] {
+        for (int i = 4; i < 6; ++i) {
+            if (queue.push(VideoFrame{i, {}}))
+                ++pushed;
+        }
+    });
+    using namespace std::chrono_literals;
+    const auto waitForPushed = [&](int count) {
+        for (int tries = 0; tries < 500 && pushed < count; ++tries)
+            std::this_thread::sleep_for(10ms);
+        return pushed.load();
+    };
+    // Time for the producer to reach its wait (a producer that has not would take the
+    // space at once, waking or not).
+    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(queue.popDue(0));
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(pushed, 0) << "woken with the queue three quarters full";
+    ASSERT_TRUE(queue.pop());
+    EXPECT_EQ(waitForPushed(2), 2) << "still waiting with half the queue free";
+    producer.join();
+    for (int i = 2; i < 6; ++i)
+        EXPECT_EQ(queue.pop()->index, i);
 }

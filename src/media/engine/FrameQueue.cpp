@@ -45,6 +45,16 @@ void FrameQueue::wakeIfWaited(std::unique_lock<std::mutex>& lock) {
     callback();
 }
 
+void FrameQueue::wakeProducer(std::unique_lock<std::mutex>& lock) {
+    // A producer waiting on a full queue is woken once half of it has been taken, to fill
+    // it again in one go: one wake-up of each thread per two pictures, not per picture.
+    const bool wake = frames.size() <= capacity / 2;
+    // Told after unlocking: a producer woken under the lock would only block on it again.
+    lock.unlock();
+    if (wake)
+        space.notify_one();
+}
+
 QImage FrameQueue::takeImage(QSize size) {
     {
         std::lock_guard lock(mutex);
@@ -69,9 +79,7 @@ std::optional<VideoFrame> FrameQueue::popDue(std::int64_t due) {
         return std::nullopt;
     VideoFrame frame = std::move(frames.front());
     frames.pop_front();
-    // Told after unlocking: a producer woken under the lock would only block on it again.
-    lock.unlock();
-    space.notify_one();
+    wakeProducer(lock);
     return frame;
 }
 
@@ -99,8 +107,7 @@ std::optional<VideoFrame> FrameQueue::pop() {
     }
     VideoFrame frame = std::move(frames.front());
     frames.pop_front();
-    lock.unlock();
-    space.notify_one();
+    wakeProducer(lock);
     return frame;
 }
 

@@ -7,7 +7,8 @@
 // frontIndex(), ended(), waitForDelivery(), giveBack() on the GUI thread (the consumer's
 // thread); stop() on any thread. One mutex guards every field; the decode thread waits on
 // `space` while the queue is full and wakes when the consumer pops or when stopped. The
-// consumer never waits: it takes what is there. `wakeup` is called (on the decode thread,
+// consumer never waits: it takes what is there, and wakes a waiting producer only once
+// half the queue is free. `wakeup` is called (on the decode thread,
 // without the lock) when a frame or the end arrives after the consumer asked for it, with
 // waitForDelivery() or by a pop() that found nothing. The queries (outlook(),
 // frontIndex(), ended()) change nothing.
@@ -71,6 +72,9 @@ public:
 
 private:
     void wakeIfWaited(std::unique_lock<std::mutex>& lock);
+    // Consumer, after a take: unlocks, and wakes a producer waiting for space when it is
+    // time.
+    void wakeProducer(std::unique_lock<std::mutex>& lock);
 
     const std::size_t capacity;
     mutable std::mutex mutex;
