@@ -22,7 +22,7 @@ bool TImage::event(QEvent* event) {
     return true;
 }
 
-void TImage::setPicture(const QPixmap& picture) {
+void TImage::setPicture(const QImage& picture) {
     pic = picture;
     fitToPicture();
     updateOpacity();
@@ -44,7 +44,7 @@ void TImage::resizeEvent(QResizeEvent*) {
 
 void TImage::setPictureFile(const QString& path) {
     file = path;
-    setPicture(QPixmap::fromImage(pictures::load(path)));
+    setPicture(pictures::load(path));
 }
 
 void TImage::setAutoSize(bool on) {
@@ -61,7 +61,7 @@ void TImage::paintEvent(QPaintEvent*) {
     if (pic.isNull())
         return;
     QPainter painter(this);
-    painter.drawPixmap(0, 0, pic);
+    painter.drawImage(0, 0, pic);
 }
 
 void TImage::mousePressEvent(QMouseEvent* event) {

@@ -4,7 +4,7 @@
 // takes clicks wherever it is visible, which is how the hot spots over the painted labels
 // work. With autoSize it takes its picture's size. A tap (TapGesture.h) is a click too.
 
-#include <QPixmap>
+#include <QImage>
 #include <QString>
 #include <QWidget>
 
@@ -12,7 +12,7 @@
 
 class TImage : public QWidget {
     Q_OBJECT
-    Q_PROPERTY(QPixmap picture READ picture WRITE setPicture)
+    Q_PROPERTY(QImage picture READ picture WRITE setPicture)
     // The stored form names its pictures by file; they come from the decodes that
     // pictures::preload() started (see Pictures.h).
     Q_PROPERTY(QString pictureFile READ pictureFile WRITE setPictureFile)
@@ -20,8 +20,9 @@ class TImage : public QWidget {
 public:
     explicit TImage(QWidget* parent = nullptr);
 
-    const QPixmap& picture() const { return pic; }
-    void setPicture(const QPixmap& picture);
+    // Kept as it comes (a GIF's stays in its 256 colours); converted only where drawn.
+    const QImage& picture() const { return pic; }
+    void setPicture(const QImage& picture);
     const QString& pictureFile() const { return file; }
     void setPictureFile(const QString& path);
 
@@ -43,7 +44,7 @@ private:
     void fitToPicture();
     void updateOpacity();
 
-    QPixmap pic;
+    QImage pic;
     QString file;
     bool sizeToPicture = false;
     bool pressed = false;

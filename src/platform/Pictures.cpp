@@ -103,25 +103,42 @@ QImage decodeGif(const QByteArray& bytes, QString* error) {
 
     const QRect screen(0, 0, width, height);
     const QRect area = QRect(desc.Left, desc.Top, desc.Width, desc.Height).intersected(screen);
-    const bool transparent = control.TransparentColor != NO_TRANSPARENT_COLOR || area != screen;
-    QImage image(width, height, transparent ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-    if (image.isNull())
-        return failure(error, QStringLiteral("not enough memory"));
-    if (transparent)
-        image.fill(Qt::transparent);
+    const bool hasClear = control.TransparentColor != NO_TRANSPARENT_COLOR;
 
     // An index past the colour table is damage: it shows black.
-    QRgb table[256];
+    QList<QRgb> table(256);
     for (int i = 0; i < 256; ++i) {
         const GifColorType c = i < colours->ColorCount ? colours->Colors[i] : GifColorType{};
         table[i] = qRgb(c.Red, c.Green, c.Blue);
     }
+    if (area == screen) {
+        // The frame covers its screen: the picture stays in its 256 colours, a quarter of
+        // the memory of 32-bit pixels (the backdrop alone would take 5 MiB). Qt converts
+        // only the part it draws, when it draws it.
+        QImage image(width, height, QImage::Format_Indexed8);
+        if (image.isNull())
+            return failure(error, QStringLiteral("not enough memory"));
+        if (hasClear)
+            table[control.TransparentColor] = qRgba(0, 0, 0, 0);
+        image.setColorTable(table);
+        for (int y = 0; y < height; ++y)
+            std::memcpy(image.scanLine(y), frame.RasterBits + y * desc.Width,
+                        static_cast<std::size_t>(width));
+        return image;
+    }
+
+    // A frame smaller than its screen: clear around it, in 32-bit pixels (no index is sure
+    // to be free for the clear part).
+    QImage image(width, height, QImage::Format_ARGB32);
+    if (image.isNull())
+        return failure(error, QStringLiteral("not enough memory"));
+    image.fill(Qt::transparent);
     for (int y = area.top(); y <= area.bottom(); ++y) {
         const GifByteType* source = frame.RasterBits + (y - desc.Top) * desc.Width;
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = area.left(); x <= area.right(); ++x) {
             const GifByteType index = source[x - desc.Left];
-            if (index != control.TransparentColor)
+            if (!hasClear || index != control.TransparentColor)
                 line[x] = table[index];
         }
     }

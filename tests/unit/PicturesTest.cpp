@@ -93,9 +93,11 @@ TEST_P(CommittedPicture, decodesPixelForPixelAsQtReadsIt) {
     ASSERT_FALSE(ours.isNull()) << error.toStdString();
     const QImage qts = QImage(path).convertToFormat(QImage::Format_RGB32);
     ASSERT_FALSE(qts.isNull());
-    EXPECT_EQ(ours.format(), QImage::Format_RGB32) << "no transparency in our pictures";
+    // Kept in its colours: a quarter of the memory of 32-bit pixels.
+    EXPECT_EQ(ours.format(), QImage::Format_Indexed8);
+    EXPECT_FALSE(ours.hasAlphaChannel()) << "no transparency in our pictures";
     EXPECT_EQ(ours.size(), qts.size());
-    EXPECT_TRUE(ours == qts);
+    EXPECT_TRUE(ours.convertToFormat(QImage::Format_RGB32) == qts);
 }
 
 INSTANTIATE_TEST_SUITE_P(Assets, CommittedPicture,
@@ -118,7 +120,7 @@ TEST(DecodeGif, transparentIndex_isClear_andTheRestOpaque) {
     layout.transparentIndex = 5;
     layout.index = [](int x, int) { return x == 2 ? 5 : 1; };
     const QImage image = pictures::decodeGif(writeGif(layout));
-    ASSERT_EQ(image.format(), QImage::Format_ARGB32);
+    EXPECT_TRUE(image.hasAlphaChannel());
     EXPECT_EQ(qAlpha(image.pixel(2, 4)), 0);
     EXPECT_EQ(image.pixel(3, 4), colour(1));
 }

@@ -34,7 +34,7 @@ void PrintTo(const ImageCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-QPixmap picture(QSize size, bool halfTransparent) {
+QImage picture(QSize size, bool halfTransparent) {
     QImage image(size, halfTransparent ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     image.fill(kPicture);
     if (halfTransparent) {
@@ -42,7 +42,7 @@ QPixmap picture(QSize size, bool halfTransparent) {
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.fillRect(QRect(QPoint(size.width() / 2, 0), size), Qt::transparent);
     }
-    return QPixmap::fromImage(image);
+    return image;
 }
 
 class ImageOnScreen : public ::testing::TestWithParam<ImageCase> {};

@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <memory>
 #include <set>
+#include <vector>
 
 using media::engine::DisplayBounds;
 using media::engine::VideoSurface;
@@ -181,27 +182,34 @@ TEST(SharedMemoryPictures, AWidgetOnTopOfTheVideoStaysOnTop) {
 
 TEST(SharedMemoryPictures, AnImageHandedBackIsDoneWithAndThePoolStaysSmall) {
     Stage stage;
+    // As the decode thread does: a new image only when none has been handed back.
     std::set<const uchar*> made;
-    QImage spare;
-    const uchar* shown = nullptr;
-    for (int frame = 0; frame < 200; ++frame) {
-        QImage picture = spare.isNull() ? stage.surface->imageMaker()(kPicture) : std::move(spare);
+    std::vector<QImage> pool;
+    for (int frame = 0; frame < 300; ++frame) {
+        QImage picture;
+        if (pool.empty()) {
+            picture = stage.surface->imageMaker()(kPicture);
+            made.insert(picture.constBits());
+        } else {
+            picture = std::move(pool.back());
+            pool.pop_back();
+        }
         ASSERT_FALSE(picture.isNull());
-        made.insert(picture.constBits());
         picture.fill(QColor::fromHsv(frame % 360, 255, 255));
         const uchar* bits = picture.constBits();
-        spare = stage.surface->present(std::move(picture));
-        if (!spare.isNull()) {
-            EXPECT_NE(spare.constBits(), bits) << "the picture just put was handed back";
-            EXPECT_TRUE(X11Output::owns(spare));
+        for (QImage& free : stage.surface->present(std::move(picture))) {
+            EXPECT_NE(free.constBits(), bits) << "the picture just put was handed back";
+            EXPECT_TRUE(X11Output::owns(free));
+            for (const QImage& spare : pool)
+                EXPECT_NE(spare.constBits(), free.constBits()) << "handed back twice";
+            pool.push_back(std::move(free));
         }
-        shown = bits;
         // Now and then the GUI thread is idle for a frame's time, as between frames.
         if (frame % 10 == 0)
             QCoreApplication::processEvents();
     }
+    // The picture up, at most three the server may be reading, and the one converted into.
     EXPECT_LE(made.size(), 5u) << "images handed back too rarely: the pool grew";
-    EXPECT_NE(shown, nullptr);
 }
 
 TEST(SharedMemoryPictures, APlainPictureIsShownButNotHandedBack) {
@@ -210,13 +218,13 @@ TEST(SharedMemoryPictures, APlainPictureIsShownButNotHandedBack) {
     QImage plain(kPicture, QImage::Format_RGB32);
     plain.fill(Qt::magenta);
     EXPECT_FALSE(X11Output::owns(plain));
-    QImage returned = stage.surface->present(plain);
+    EXPECT_TRUE(stage.surface->present(plain).empty());
     EXPECT_TRUE(
         waitUntil([&] { return shows(stage.window, videoRect(stage), Qt::magenta); }, 2000));
     EXPECT_GE(counter.paints, 1) << "a plain picture is painted through Qt";
     // The plain picture, once replaced, is not given to the decode thread to convert into.
-    returned = stage.surface->present(sharedPicture(*stage.surface, Qt::cyan));
-    EXPECT_TRUE(returned.isNull());
+    for (const QImage& free : stage.surface->present(sharedPicture(*stage.surface, Qt::cyan)))
+        EXPECT_NE(free.constBits(), plain.constBits());
     EXPECT_TRUE(waitUntil([&] { return shows(stage.window, videoRect(stage), Qt::cyan); }, 2000));
 }
 
@@ -230,13 +238,15 @@ TEST(WithoutSharedMemory, PicturesArePaintedThroughQt) {
     PaintCounter counter(stage.surface);
     QImage picture(kPicture, QImage::Format_RGB32);
     picture.fill(Qt::red);
-    QImage back = stage.surface->present(picture);
+    const uchar* first = picture.constBits();
+    stage.surface->present(picture);
     EXPECT_TRUE(waitUntil([&] { return shows(stage.window, videoRect(stage), Qt::red); }, 2000));
     EXPECT_GE(counter.paints, 1);
-    // Plain pictures are handed back for reuse as before.
+    // Plain pictures are handed back for reuse as before, as soon as they are replaced.
     picture = QImage(kPicture, QImage::Format_RGB32);
     picture.fill(Qt::green);
-    back = stage.surface->present(std::move(picture));
-    EXPECT_FALSE(back.isNull());
+    const std::vector<QImage> back = stage.surface->present(std::move(picture));
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(back[0].constBits(), first);
     EXPECT_TRUE(waitUntil([&] { return shows(stage.window, videoRect(stage), Qt::green); }, 2000));
 }

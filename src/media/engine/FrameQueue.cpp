@@ -3,8 +3,10 @@
 namespace media::engine {
 
 namespace {
-// Spent images kept for reuse: one being drawn, one being converted into, one spare.
-constexpr std::size_t kSpareImages = 2;
+// Spent images kept for reuse. The images in use are the queue's, the one converted into,
+// the one on screen and those the X server may still be reading (VideoSurface.h); what
+// comes back beyond this is let go.
+constexpr std::size_t kSpareImages = 3;
 } // namespace
 
 FrameQueue::FrameQueue(std::size_t capacity)
@@ -18,6 +20,12 @@ void FrameQueue::setWakeup(std::function<void()> callback) {
 void FrameQueue::setImageMaker(std::function<QImage(QSize)> maker) {
     std::lock_guard lock(mutex);
     makeImage = std::move(maker);
+}
+
+bool FrameQueue::waitForSpace() {
+    std::unique_lock lock(mutex);
+    space.wait(lock, [&] { return stopped || frames.size() < capacity; });
+    return !stopped;
 }
 
 bool FrameQueue::push(VideoFrame frame) {

@@ -41,6 +41,9 @@ public:
 
     // Decode thread. Waits while full; false once stopped (the frame is dropped).
     bool push(VideoFrame frame);
+    // Decode thread: waits while full, so that a picture is converted only once it has a
+    // place (no image held converted meanwhile); false once stopped.
+    bool waitForSpace();
     // Decode thread: the decoder has delivered everything; the clip has `frameCount` frames.
     void finish(std::int64_t frameCount);
     // Decode thread: an RGB32 image of `size` to convert into, reused when one is spare.

@@ -99,6 +99,8 @@ QImage Pipeline::convert(const AVFrame* picture, FrameQueue* queue) {
 bool Pipeline::deliverPictures(FrameQueue& queue) {
     while (const AVFrame* picture = video.receive()) {
         const std::int64_t index = timeline.picture(picture->best_effort_timestamp);
+        if (!queue.waitForSpace())
+            return false;
         // A picture that cannot be converted still counts: the previous one stays up.
         if (!queue.push(VideoFrame{index, convert(picture, &queue)}))
             return false;

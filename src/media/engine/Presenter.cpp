@@ -109,7 +109,8 @@ void Presenter::present() {
         if (surface) {
             if (surface->isVisible() && !surface->painted())
                 ++dropped; // put up but replaced before a paint reached it
-            queue.giveBack(surface->present(std::move(newest)));
+            for (QImage& free : surface->present(std::move(newest)))
+                queue.giveBack(std::move(free));
         } else {
             queue.giveBack(std::move(newest));
         }

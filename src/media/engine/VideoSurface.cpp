@@ -6,6 +6,9 @@
 #include <QEvent>
 #include <QPainter>
 
+#include <algorithm>
+#include <iterator>
+
 namespace media::engine {
 
 namespace {
@@ -43,7 +46,7 @@ std::function<QImage(QSize)> VideoSurface::imageMaker() const {
     return [](QSize size) { return X11Output::sharedImage(size); };
 }
 
-QImage VideoSurface::present(QImage picture) {
+std::vector<QImage> VideoSurface::present(QImage picture) {
     std::swap(current, picture);
     wasPainted = false;
     // A hidden display gets its resize events only when shown: check the place each time.
@@ -56,23 +59,23 @@ QImage VideoSurface::present(QImage picture) {
     } else {
         update();
     }
-    if (!output || picture.isNull())
-        return picture;
+    std::vector<QImage> free;
+    if (!output) {
+        free.push_back(std::move(picture));
+        return free;
+    }
     // A plain picture (the first, painted through Qt) is not converted into again: every
     // picture after it is one the server can read straight.
-    if (!X11Output::owns(picture))
-        return {};
-    inFlight.push_back(std::move(picture));
+    if (X11Output::owns(picture))
+        inFlight.push_back(std::move(picture));
     if (inFlight.size() > kMaxInFlight)
         output->sync();
-    for (auto it = inFlight.begin(); it != inFlight.end(); ++it) {
-        if (output->released(*it)) {
-            QImage free = std::move(*it);
-            inFlight.erase(it);
-            return free;
-        }
-    }
-    return {};
+    const auto read =
+        std::stable_partition(inFlight.begin(), inFlight.end(),
+                              [this](const QImage& image) { return !output->released(image); });
+    std::move(read, inFlight.end(), std::back_inserter(free));
+    inFlight.erase(read, inFlight.end());
+    return free;
 }
 
 void VideoSurface::place() {

@@ -32,9 +32,10 @@ public:
     VideoSurface(QWidget* display, DisplayBounds& bounds, QSize naturalSize);
     ~VideoSurface() override;
 
-    // Puts up `picture` and returns an earlier one that may be written into again (for
-    // reuse), or a null image when none is free yet.
-    QImage present(QImage picture);
+    // Puts up `picture` and returns the earlier ones that may be written into again (for
+    // reuse): usually the one it replaces; none while the X server still reads it, and
+    // then later, with the next.
+    std::vector<QImage> present(QImage picture);
     // How the decode thread makes the images it converts into, for pictures that go
     // straight to the screen; empty where pictures are painted through Qt.
     std::function<QImage(QSize)> imageMaker() const;
