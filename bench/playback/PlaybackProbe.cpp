@@ -2,6 +2,7 @@
 // what it cost. Run by bench/playback/run under Xvfb; prints `name: value unit` lines.
 //
 //   playback-probe one CLIP          one clip in a 700x628 panel, to its end
+//   playback-probe pane CLIP         one clip in a 239x203 pane, to its end
 //   playback-probe two CLIP1 CLIP2   CLIP1 in a 700x628 panel and CLIP2 in a 239x203 pane
 //                                    at once, each to its end
 //
@@ -117,16 +118,17 @@ Stage addStage(QWidget& window, const QString& name, QRect geometry, const std::
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const std::string mode = argc > 1 ? argv[1] : "";
-    if (!((mode == "one" && argc == 3) || (mode == "two" && argc == 4))) {
-        std::fprintf(stderr, "usage: playback-probe one CLIP | two CLIP1 CLIP2\n");
+    if (!(((mode == "one" || mode == "pane") && argc == 3) || (mode == "two" && argc == 4))) {
+        std::fprintf(stderr, "usage: playback-probe one CLIP | pane CLIP | two CLIP1 CLIP2\n");
         return 2;
     }
     QWidget window;
     window.resize(960, 660);
     std::vector<Stage> stages;
-    stages.push_back(addStage(window, "ShowPanel", {8, 16, 700, 628}, argv[2]));
-    if (mode == "two")
-        stages.push_back(addStage(window, "MoviePane", {716, 16, 239, 203}, argv[3]));
+    if (mode != "pane")
+        stages.push_back(addStage(window, "ShowPanel", {8, 16, 700, 628}, argv[2]));
+    if (mode != "one")
+        stages.push_back(addStage(window, "MoviePane", {716, 16, 239, 203}, argv[argc - 1]));
     window.show();
     // Let the window manager map and expose the window, so the first pictures have
     // somewhere to go.
@@ -163,7 +165,9 @@ int main(int argc, char** argv) {
 
     media::engine::Playback& first = stages[0].player->engine();
     const double clipSeconds = *first.frameCount() / first.framesPerSecond();
-    const char* prefix = mode == "one" ? "vestora" : "vestora_two_clips";
+    const char* prefix = mode == "one"    ? "vestora"
+                         : mode == "pane" ? "vestora_pane_alone"
+                                          : "vestora_two_clips";
     std::printf("%s_clip_length: %.2f s\n", prefix, clipSeconds);
     std::printf("%s_wall: %.2f s\n", prefix, wallSeconds);
     std::printf("%s_cpu_per_clip_second: %.3f s/s\n", prefix, cpu / clipSeconds);
