@@ -22,16 +22,19 @@ void FrameQueue::setImageMaker(std::function<QImage(QSize)> maker) {
     makeImage = std::move(maker);
 }
 
-bool FrameQueue::waitForSpace() {
-    std::unique_lock lock(mutex);
+bool FrameQueue::waitForRoom(std::unique_lock<std::mutex>& lock) {
     space.wait(lock, [&] { return stopped || frames.size() < capacity; });
     return !stopped;
 }
 
+bool FrameQueue::waitForSpace() {
+    std::unique_lock lock(mutex);
+    return waitForRoom(lock);
+}
+
 bool FrameQueue::push(VideoFrame frame) {
     std::unique_lock lock(mutex);
-    space.wait(lock, [&] { return stopped || frames.size() < capacity; });
-    if (stopped)
+    if (!waitForRoom(lock))
         return false;
     frames.push_back(std::move(frame));
     wakeIfWaited(lock);

@@ -75,6 +75,9 @@ public:
 
 private:
     void wakeIfWaited(std::unique_lock<std::mutex>& lock);
+    // Producer: waits under `lock` until there is room or the queue is stopped; false if
+    // stopped.
+    bool waitForRoom(std::unique_lock<std::mutex>& lock);
     // Consumer, after a take: unlocks, and wakes a producer waiting for space when it is
     // time.
     void wakeProducer(std::unique_lock<std::mutex>& lock);

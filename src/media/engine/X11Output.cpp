@@ -203,6 +203,26 @@ SharedMemory* findSharedMemory() {
     return sharedMemory.load(std::memory_order_relaxed);
 }
 
+// Whether anything could be drawn over `area`, the surface's place inside `host`: a widget
+// stacked above the surface or one of its parents that overlaps it (even a see-through
+// one, which Qt would draw over the picture), or a parent that cuts it off.
+bool obscured(const QWidget* surface, const QWidget* host, const QRect& area) {
+    for (const QWidget* w = surface; w != host; w = w->parentWidget()) {
+        const QWidget* parent = w->parentWidget();
+        const QPoint offset = parent->mapTo(host, QPoint(0, 0));
+        if (!QRect(offset, parent->size()).contains(area))
+            return true;
+        const QObjectList& siblings = parent->children();
+        for (auto it = siblings.begin() + siblings.indexOf(w) + 1; it != siblings.end(); ++it) {
+            const auto* sibling = qobject_cast<const QWidget*>(*it);
+            if (sibling && !sibling->isWindow() && sibling->isVisible() &&
+                sibling->geometry().translated(offset).intersects(area))
+                return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 std::unique_ptr<X11Output> X11Output::create(QWidget* surface) {
@@ -266,27 +286,6 @@ bool X11Output::usable(std::uint32_t window) {
     return gc != 0;
 }
 
-// Whether anything could be drawn over the surface inside `host`: a widget stacked above
-// it or one of its parents that overlaps it (even a see-through one, which Qt would draw
-// over the picture), or a parent that cuts it off.
-static bool obscured(const QWidget* surface, const QWidget* host) {
-    QRect area(surface->mapTo(host, QPoint(0, 0)), surface->size());
-    for (const QWidget* w = surface; w != host; w = w->parentWidget()) {
-        const QWidget* parent = w->parentWidget();
-        const QPoint offset = parent->mapTo(host, QPoint(0, 0));
-        if (!QRect(offset, parent->size()).contains(area))
-            return true;
-        const QObjectList& siblings = parent->children();
-        for (auto it = siblings.begin() + siblings.indexOf(w) + 1; it != siblings.end(); ++it) {
-            const auto* sibling = qobject_cast<const QWidget*>(*it);
-            if (sibling && !sibling->isWindow() && sibling->isVisible() &&
-                sibling->geometry().translated(offset).intersects(area))
-                return true;
-        }
-    }
-    return false;
-}
-
 bool X11Output::owns(const QImage& picture) {
     SharedMemory* memory = sharedMemory.load(std::memory_order_acquire);
     if (!memory || picture.isNull())
@@ -298,32 +297,31 @@ bool X11Output::owns(const QImage& picture) {
 bool X11Output::put(const QImage& picture) {
     SharedMemory* memory = sharedMemory.load();
     memory->readEvents();
-    if (picture.size() != surface->size() || surface->devicePixelRatioF() != 1.0 || !owns(picture))
+    if (picture.size() != surface->size() || surface->devicePixelRatioF() != 1.0)
         return false;
     QWidget* host = surface->nativeParentWidget();
     if (!host || !usable(static_cast<std::uint32_t>(host->effectiveWinId())))
         return false;
-
+    const QRect area(surface->mapTo(host, QPoint(0, 0)), surface->size());
     // Anything drawn over the picture is Qt's to compose: it paints the picture then.
-    if (obscured(surface, host))
+    if (obscured(surface, host, area))
         return false;
-    const QPoint origin = surface->mapTo(host, QPoint(0, 0));
 
     std::uint32_t segment = 0;
     {
         std::lock_guard lock(memory->mutex);
         Segment* s = memory->find(picture);
         if (!s)
-            return false; // dropped meanwhile: it cannot be, the caller holds it
+            return false; // a plain picture: Qt paints it
         ++s->unread;
         segment = s->id;
     }
     xcb_connection_t* connection = memory->connection;
-    const auto width = static_cast<std::uint16_t>(picture.width());
-    const auto height = static_cast<std::uint16_t>(picture.height());
+    const auto width = static_cast<std::uint16_t>(area.width());
+    const auto height = static_cast<std::uint16_t>(area.height());
     xcb_shm_put_image(connection, gcWindow, gc, width, height, 0, 0, width, height,
-                      static_cast<std::int16_t>(origin.x()), static_cast<std::int16_t>(origin.y()),
-                      24, XCB_IMAGE_FORMAT_Z_PIXMAP, /*send_event=*/1, segment, 0);
+                      static_cast<std::int16_t>(area.x()), static_cast<std::int16_t>(area.y()), 24,
+                      XCB_IMAGE_FORMAT_Z_PIXMAP, /*send_event=*/1, segment, 0);
     xcb_flush(connection);
     return true;
 }
