@@ -90,6 +90,14 @@ bool VideoSurface::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+void VideoSurface::hideEvent(QHideEvent*) {
+    // Pictures go on a connection of their own, not ordered with Qt's: the server reads
+    // every one sent before Qt repaints what the surface covered, or a late one would
+    // stay on top of it.
+    if (output)
+        output->sync();
+}
+
 void VideoSurface::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     if (current.isNull()) {
