@@ -19,9 +19,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <set>
+#include <thread>
 #include <vector>
 
 using media::engine::DisplayBounds;
@@ -113,6 +117,54 @@ QRect videoRect(const Stage& stage) {
     return QRect(stage.surface->mapTo(&stage.window, QPoint(0, 0)), stage.surface->size());
 }
 
+// Watches Qt's paints of a window: counts those made while a picture in `sent` was still
+// unread by the server.
+class PaintWatch : public QObject {
+public:
+    explicit PaintWatch(QWidget* window) { window->installEventFilter(this); }
+    std::vector<QImage> sent;
+    int paints = 0;
+    int early = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::UpdateRequest) {
+            ++paints;
+            if (!std::all_of(sent.begin(), sent.end(), X11Output::released))
+                ++early;
+        }
+        return false;
+    }
+};
+
+// Keeps the X server to a connection of its own for a while, then lets go from a thread of
+// its own: what Qt and the output send meanwhile waits in the server, which then reads the
+// two connections in an order of its choosing, not in the order they were sent.
+class ServerHold {
+public:
+    explicit ServerHold(std::chrono::milliseconds time)
+        : connection(xcb_connect(nullptr, nullptr)) {
+        xcb_grab_server(connection);
+        // Answered only once the grab is in force.
+        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+        release = std::thread([this, time] {
+            std::this_thread::sleep_for(time);
+            xcb_ungrab_server(connection);
+            xcb_flush(connection);
+        });
+    }
+    ~ServerHold() {
+        release.join();
+        xcb_disconnect(connection);
+    }
+    ServerHold(const ServerHold&) = delete;
+    ServerHold& operator=(const ServerHold&) = delete;
+
+private:
+    xcb_connection_t* connection;
+    std::thread release;
+};
+
 } // namespace
 
 TEST(SharedMemoryPictures, GoStraightToTheWindowWithoutQtPaintingThem) {
@@ -177,6 +229,55 @@ TEST(SharedMemoryPictures, AWidgetOnTopOfTheVideoStaysOnTop) {
         stage.surface->present(sharedPicture(*stage.surface, Qt::green));
         EXPECT_TRUE(waitUntil([&] { return shows(stage.window, video, Qt::green); }, 2000));
         EXPECT_EQ(counter.paints, paints);
+    }
+}
+
+TEST(SharedMemoryPictures, WhatQtPaintsAfterPicturesWereSentStaysOnTop) {
+    // Pictures put just before Qt paints over their place (the display hidden by Back in
+    // mid-clip, a widget shown over the video) while the server is busy with another
+    // client. Qt must not paint before the server has read them, and its paint must be
+    // what shows afterwards.
+    struct Case {
+        const char* name;
+        std::function<void(Stage&)> change;
+        QColor shown; // over the video's place, afterwards
+    };
+    const Case cases[] = {
+        {"display hidden", [](Stage& stage) { stage.display->hide(); }, QColor(90, 90, 90)},
+        {"widget shown over the video",
+         [](Stage& stage) {
+             auto* cover = new QWidget(&stage.window);
+             cover->setStyleSheet(QStringLiteral("background: rgb(250, 250, 0)"));
+             cover->setGeometry(videoRect(stage).adjusted(-5, -5, 5, 5));
+             cover->show();
+         },
+         QColor(250, 250, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Stage stage;
+        // Installed before the surface's own watch, so it sees each of Qt's paints of the
+        // window after the surface has had its say.
+        PaintWatch watch(&stage.window);
+        stage.surface->present(sharedPicture(*stage.surface, Qt::green));
+        ASSERT_TRUE(
+            waitUntil([&] { return shows(stage.window, videoRect(stage), Qt::green); }, 2000));
+        {
+            ServerHold hold(std::chrono::milliseconds(300));
+            for (const QColor colour : {Qt::red, Qt::blue, Qt::magenta}) {
+                watch.sent.push_back(sharedPicture(*stage.surface, colour));
+                stage.surface->present(watch.sent.back());
+            }
+            c.change(stage);
+            waitUntil([] { return false; }, 100);
+        }
+        EXPECT_TRUE(
+            waitUntil([&] { return shows(stage.window, videoRect(stage), c.shown); }, 2000));
+        EXPECT_GE(watch.paints, 1);
+        EXPECT_EQ(watch.early, 0) << "Qt painted while pictures sent before were unread";
+        // And it stays so: nothing late comes on top.
+        waitUntil([] { return false; }, 300);
+        EXPECT_TRUE(shows(stage.window, videoRect(stage), c.shown));
     }
 }
 

@@ -53,6 +53,8 @@ std::vector<QImage> VideoSurface::present(QImage picture) {
     const QRect area = videoArea(parentWidget()->size());
     if (geometry() != centred(drawnSize(natural, area.size()), area))
         place();
+    if (output)
+        watchWindow();
     if (output && isVisible() && output->put(current)) {
         wasPainted = true;
         settle.start();
@@ -72,7 +74,7 @@ std::vector<QImage> VideoSurface::present(QImage picture) {
         output->sync();
     const auto read =
         std::stable_partition(inFlight.begin(), inFlight.end(),
-                              [this](const QImage& image) { return !output->released(image); });
+                              [](const QImage& image) { return !X11Output::released(image); });
     std::move(read, inFlight.end(), std::back_inserter(free));
     inFlight.erase(read, inFlight.end());
     return free;
@@ -84,16 +86,30 @@ void VideoSurface::place() {
     setGeometry(centred(drawnSize(natural, area.size()), area));
 }
 
-bool VideoSurface::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == parentWidget() && event->type() == QEvent::Resize)
+void VideoSurface::watchWindow() {
+    QWidget* now = window();
+    if (now == watched)
+        return;
+    if (watched)
+        watched->removeEventFilter(this);
+    watched = now;
+    watched->installEventFilter(this);
+}
+
+bool VideoSurface::eventFilter(QObject* object, QEvent* event) {
+    if (object == parentWidget() && event->type() == QEvent::Resize)
         place();
-    return QWidget::eventFilter(watched, event);
+    // Pictures go on a connection of their own, which the server does not order with
+    // Qt's: before Qt paints any of the window (a widget shown over the video, what the
+    // surface covered once hidden), the server has read every picture sent, or a late one
+    // would land on top of what Qt paints and stay there.
+    if (object == watched && event->type() == QEvent::UpdateRequest)
+        output->sync();
+    return QWidget::eventFilter(object, event);
 }
 
 void VideoSurface::hideEvent(QHideEvent*) {
-    // Pictures go on a connection of their own, not ordered with Qt's: the server reads
-    // every one sent before Qt repaints what the surface covered, or a late one would
-    // stay on top of it.
+    // Also before any paint Qt does at once, outside its update requests.
     if (output)
         output->sync();
 }

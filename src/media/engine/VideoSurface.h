@@ -15,6 +15,7 @@
 #include "DisplayBounds.h"
 
 #include <QImage>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -45,16 +46,19 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void hideEvent(QHideEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool eventFilter(QObject* object, QEvent* event) override;
 
 private:
     void place();
+    // Follows the window the surface is in, for its update requests.
+    void watchWindow();
 
     DisplayBounds& bounds;
     QSize natural;
     QImage current;
     bool wasPainted = false;
     std::unique_ptr<X11Output> output;
+    QPointer<QWidget> watched; // the window whose paints wait for the server
     // Pictures put straight to the window that the server may still be reading.
     std::vector<QImage> inFlight;
     // Brings Qt's own image of the window up to date once pictures stop coming.

@@ -51,6 +51,8 @@ public:
     void readEvents();
     // Every put so far has been read (the server answered a later request).
     void allRead();
+    // Whether a put has not been read yet, as far as the events read so far tell.
+    bool anyUnread();
 
     std::mutex mutex;
 
@@ -129,6 +131,12 @@ void SharedMemory::allRead() {
     std::lock_guard lock(mutex);
     for (Segment* segment : segments)
         segment->unread = 0;
+}
+
+bool SharedMemory::anyUnread() {
+    std::lock_guard lock(mutex);
+    return std::any_of(segments.begin(), segments.end(),
+                       [](const Segment* s) { return s->unread > 0; });
 }
 
 void SharedMemory::readEvents() {
@@ -326,8 +334,10 @@ bool X11Output::put(const QImage& picture) {
     return true;
 }
 
-bool X11Output::released(const QImage& picture) const {
-    SharedMemory* memory = sharedMemory.load();
+bool X11Output::released(const QImage& picture) {
+    SharedMemory* memory = sharedMemory.load(std::memory_order_acquire);
+    if (!memory)
+        return true;
     std::lock_guard lock(memory->mutex);
     const Segment* segment = memory->find(picture);
     return !segment || segment->unread == 0;
@@ -335,6 +345,9 @@ bool X11Output::released(const QImage& picture) const {
 
 void X11Output::sync() {
     SharedMemory* memory = sharedMemory.load();
+    memory->readEvents();
+    if (!memory->anyUnread())
+        return; // the server has said so for each: no need to ask
     xcb_connection_t* connection = memory->connection;
     // Requests are carried out in order: once this one is answered, every put before it
     // has been read.

@@ -53,8 +53,9 @@ public:
     // Whether `picture` is in memory shared with the server (made by sharedImage()).
     static bool owns(const QImage& picture);
     // Whether the server is done reading `picture` (true for an image never put).
-    bool released(const QImage& picture) const;
-    // Waits for the server to have read every picture put so far.
+    static bool released(const QImage& picture);
+    // Waits for the server to have read every picture put so far, by any output. Cheap
+    // once the server has said it read them all: no round trip then.
     void sync();
 
 private:
