@@ -25,12 +25,23 @@ TEST(SoundLifecycle, RepeatedOpens_leaveNoThreadsOrDescriptorsBehind) {
         QCoreApplication::processEvents();
         stage.player->Close();
     };
-    for (int i = 0; i < 20; ++i) // the sound system's own threads and connections settle
+    // The sound system's own threads and connection come with the first sink the device
+    // really plays; a quick cycle may close before the audio thread gets that far, so one
+    // clip plays on the device first.
+    stage.player->Play();
+    ASSERT_TRUE(waitFor([&] { return stage.player->engine().soundOnDevice(); }))
+        << "the clip never played on the device";
+    stage.player->Close();
+    for (int i = 0; i < 20; ++i)
         cycle();
+    // A sink is deleted a few seconds after its clip closes (AudioSink.cpp): what those
+    // hold is counted once they are gone.
+    waitFor([] { return false; }, 3500);
     const int threads = threadCount();
     const int descriptors = descriptorCount();
     for (int i = 0; i < 300; ++i)
         cycle();
+    waitFor([&] { return threadCount() == threads && descriptorCount() == descriptors; }, 5000);
     EXPECT_EQ(threadCount(), threads);
     EXPECT_EQ(descriptorCount(), descriptors);
 }
