@@ -2,6 +2,10 @@
 
 #include "Ffmpeg.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
 namespace media::engine {
 
 namespace {
@@ -30,38 +34,189 @@ AVPixelFormat plainFormat(AVPixelFormat format, bool& fullRange) {
     }
 }
 
+// The formats swscale's fast YUV-to-RGB converter takes.
+bool fastFormat(AVPixelFormat format) {
+    return format == AV_PIX_FMT_YUV420P || format == AV_PIX_FMT_YUV422P;
+}
+
+// How wide the fast converter works for a picture `width` wide: it reads and writes whole
+// blocks of 16 pixels.
+int convertedWidth(int width) {
+    return (width + 15) & ~15;
+}
+
+// The chroma row that goes with luma row `row`.
+int chromaRow(AVPixelFormat format, int row) {
+    return format == AV_PIX_FMT_YUV420P ? row / 2 : row;
+}
+
+// Rows are padded to this many bytes: the converters read whole blocks of 16 and more
+// pixels past a row's width.
+constexpr int kAlign = 64;
+
+int aligned(int bytes) {
+    return (bytes + kAlign - 1) / kAlign * kAlign;
+}
+
+// Tells `context` whether its source uses the full 0-255 range or the video range.
+void setSourceRange(SwsContext* context, bool fullRange) {
+    int* inverse = nullptr;
+    int* table = nullptr;
+    int srcRange = 0, dstRange = 0, brightness = 0, contrast = 0, saturation = 0;
+    if (ffmpeg().sws_getColorspaceDetails(context, &inverse, &srcRange, &table, &dstRange,
+                                          &brightness, &contrast, &saturation) >= 0 &&
+        srcRange != static_cast<int>(fullRange))
+        ffmpeg().sws_setColorspaceDetails(context, inverse, fullRange ? 1 : 0, table, dstRange,
+                                          brightness, contrast, saturation);
+}
+
+// A context from `fromFormat` at `from` to `toFormat` at `to`, kept in `slot`.
+SwsContext* context(ScaleContextPtr& slot, QSize from, AVPixelFormat fromFormat, QSize to,
+                    AVPixelFormat toFormat) {
+    // Bilinear when shrinking; at equal size swscale takes an unscaled path whatever the
+    // flag says.
+    slot.reset(ffmpeg().sws_getCachedContext(slot.release(), from.width(), from.height(),
+                                             fromFormat, to.width(), to.height(), toFormat,
+                                             SWS_BILINEAR, nullptr, nullptr, nullptr));
+    return slot.get();
+}
+
 } // namespace
 
 bool FrameConverter::convert(const AVFrame* frame, QImage& target) {
     bool fullRange = frame->color_range == AVCOL_RANGE_JPEG;
     const AVPixelFormat source = plainFormat(static_cast<AVPixelFormat>(frame->format), fullRange);
-    if (target.isNull() || target.format() != QImage::Format_RGB32 || source == AV_PIX_FMT_NONE)
+    if (target.isNull() || target.format() != QImage::Format_RGB32 || source == AV_PIX_FMT_NONE ||
+        frame->width <= 0 || frame->height <= 0)
         return false;
-    // Bilinear when shrinking; at equal size swscale takes its unscaled fast path whatever
-    // the flag says.
-    SwsContext* context = ffmpeg().sws_getCachedContext(
-        scaler.release(), frame->width, frame->height, source, target.width(), target.height(),
-        AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr, nullptr, nullptr);
-    scaler.reset(context);
-    if (!context)
-        return false;
-    if (fullRange) {
-        int* inverse = nullptr;
-        int* table = nullptr;
-        int srcRange = 0, dstRange = 0, brightness = 0, contrast = 0, saturation = 0;
-        if (ffmpeg().sws_getColorspaceDetails(context, &inverse, &srcRange, &table, &dstRange,
-                                              &brightness, &contrast, &saturation) >= 0 &&
-            srcRange != 1)
-            ffmpeg().sws_setColorspaceDetails(context, inverse, 1, table, dstRange, brightness,
-                                              contrast, saturation);
+    const QSize size(frame->width, frame->height);
+    // The fast way reads past the width up to a whole block: FFmpeg pads its rows, but
+    // rows that end sooner go the general way.
+    const int converted = convertedWidth(target.width());
+    if (fastFormat(source) && (size != target.size() || (frame->linesize[0] >= converted &&
+                                                         frame->linesize[1] >= converted / 2 &&
+                                                         frame->linesize[2] >= converted / 2))) {
+        Planes picture{.format = source, .size = size};
+        std::copy(frame->data, frame->data + 4, picture.data);
+        std::copy(frame->linesize, frame->linesize + 4, picture.linesize);
+        if (size != target.size()) {
+            Planes smaller;
+            if (!shrink(picture, target.size(), smaller))
+                return false;
+            picture = smaller;
+        }
+        return toRgb(picture, fullRange, target);
     }
+    SwsContext* any = context(scaler, size, source, target.size(), AV_PIX_FMT_RGB32);
+    if (!any)
+        return false;
+    setSourceRange(any, fullRange);
     // Qt's RGB32 and FFmpeg's RGB32 are both 0xAARRGGBB words in native order, and
     // swscale writes an opaque alpha: it converts straight into the image's bits.
     uint8_t* planes[4] = {target.bits(), nullptr, nullptr, nullptr};
     const int strides[4] = {static_cast<int>(target.bytesPerLine()), 0, 0, 0};
-    const int rows = ffmpeg().sws_scale(context, frame->data, frame->linesize, 0, frame->height,
-                                        planes, strides);
-    return rows > 0;
+    return ffmpeg().sws_scale(any, frame->data, frame->linesize, 0, frame->height, planes,
+                              strides) > 0;
+}
+
+bool FrameConverter::shrink(const Planes& picture, QSize size, Planes& result) {
+    // Rows padded past the width up to a whole block, which the converter reads.
+    const int lumaStride = aligned(convertedWidth(size.width()));
+    const int chromaStride = aligned(convertedWidth(size.width()) / 2);
+    const std::size_t lumaBytes = static_cast<std::size_t>(lumaStride) * size.height();
+    const std::size_t chromaBytes =
+        static_cast<std::size_t>(chromaStride) * (chromaRow(picture.format, size.height() - 1) + 1);
+    const std::size_t bytes = lumaBytes + 2 * chromaBytes + kAlign;
+    if (bytes > shrunkBytes) {
+        shrunk.reset(new uint8_t[bytes]()); // what the converters read past a row is set
+        shrunkBytes = bytes;
+    }
+    const auto address = reinterpret_cast<std::uintptr_t>(shrunk.get());
+    uint8_t* base = shrunk.get() + (kAlign - address % kAlign) % kAlign;
+    uint8_t* planes[4] = {base, base + lumaBytes, base + lumaBytes + chromaBytes, nullptr};
+    const int strides[4] = {lumaStride, chromaStride, chromaStride, 0};
+    SwsContext* yuv = context(shrinker, picture.size, picture.format, size, picture.format);
+    if (!yuv || ffmpeg().sws_scale(yuv, picture.data, picture.linesize, 0, picture.size.height(),
+                                   planes, strides) <= 0)
+        return false;
+    result = Planes{.format = picture.format, .size = size};
+    std::copy(planes, planes + 4, result.data);
+    std::copy(strides, strides + 4, result.linesize);
+    return true;
+}
+
+bool FrameConverter::toRgb(const Planes& picture, bool fullRange, QImage& target) {
+    const int width = target.width();
+    const int height = target.height();
+    // The fast converter takes pixels in blocks of 16 and rows in pairs. The pixels past
+    // the picture's width up to a whole block are converted from what lies past its rows,
+    // and dropped; an odd last row is converted as a pair of itself.
+    const int converted = convertedWidth(width);
+    const int even = height & ~1;
+    const auto rowBytes = static_cast<std::size_t>(converted) * 4;
+    // Where the even rows go: into the image, unless its rows leave no room for the pixel
+    // past an odd width.
+    const bool direct = static_cast<std::size_t>(target.bytesPerLine()) >= rowBytes;
+    const int lumaStride = aligned(converted);
+    const int chromaStride = aligned(converted / 2);
+    const int chromaRows = picture.format == AV_PIX_FMT_YUV420P ? 1 : 2;
+    const std::size_t lastRowBytes = 2 * static_cast<std::size_t>(lumaStride) +
+                                     2 * static_cast<std::size_t>(chromaRows) * chromaStride +
+                                     2 * rowBytes;
+    const std::size_t bytes = (direct ? 0 : rowBytes * even) + (even == height ? 0 : lastRowBytes);
+    if (bytes > scratchBytes) {
+        scratch.reset(new uint8_t[bytes]()); // what the converter reads past a row is set
+        scratchBytes = bytes;
+    }
+    if (even > 0) {
+        SwsContext* rgb = context(rows, QSize(converted, even), picture.format,
+                                  QSize(converted, even), AV_PIX_FMT_RGB32);
+        if (!rgb)
+            return false;
+        setSourceRange(rgb, fullRange);
+        uint8_t* planes[4] = {direct ? target.bits() : scratch.get(), nullptr, nullptr, nullptr};
+        const int strides[4] = {
+            direct ? static_cast<int>(target.bytesPerLine()) : static_cast<int>(rowBytes), 0, 0, 0};
+        if (ffmpeg().sws_scale(rgb, picture.data, picture.linesize, 0, even, planes, strides) <= 0)
+            return false;
+        for (int row = 0; !direct && row < even; ++row)
+            std::memcpy(target.scanLine(row), scratch.get() + row * rowBytes,
+                        static_cast<std::size_t>(width) * 4);
+    }
+    if (even == height)
+        return true;
+    const int last = height - 1;
+    uint8_t* luma = scratch.get() + (direct ? 0 : rowBytes * even);
+    uint8_t* blue = luma + 2 * lumaStride;
+    uint8_t* red = blue + chromaRows * chromaStride;
+    uint8_t* rgbPair = red + chromaRows * chromaStride;
+    const int chroma = chromaRow(picture.format, last);
+    for (int row = 0; row < 2; ++row) {
+        std::memcpy(luma + row * lumaStride,
+                    picture.data[0] + static_cast<std::ptrdiff_t>(last) * picture.linesize[0],
+                    static_cast<std::size_t>(converted));
+        if (row < chromaRows) {
+            std::memcpy(blue + row * chromaStride,
+                        picture.data[1] + static_cast<std::ptrdiff_t>(chroma) * picture.linesize[1],
+                        static_cast<std::size_t>(converted / 2));
+            std::memcpy(red + row * chromaStride,
+                        picture.data[2] + static_cast<std::ptrdiff_t>(chroma) * picture.linesize[2],
+                        static_cast<std::size_t>(converted / 2));
+        }
+    }
+    const uint8_t* pair[4] = {luma, blue, red, nullptr};
+    const int pairStrides[4] = {lumaStride, chromaStride, chromaStride, 0};
+    SwsContext* rgb = context(lastRow, QSize(converted, 2), picture.format, QSize(converted, 2),
+                              AV_PIX_FMT_RGB32);
+    if (!rgb)
+        return false;
+    setSourceRange(rgb, fullRange);
+    uint8_t* planes[4] = {rgbPair, nullptr, nullptr, nullptr};
+    const int strides[4] = {static_cast<int>(rowBytes), 0, 0, 0};
+    if (ffmpeg().sws_scale(rgb, pair, pairStrides, 0, 2, planes, strides) <= 0)
+        return false;
+    std::memcpy(target.scanLine(last), rgbPair, static_cast<std::size_t>(width) * 4);
+    return true;
 }
 
 } // namespace media::engine
