@@ -58,6 +58,44 @@ int aligned(int bytes) {
     return (bytes + kAlign - 1) / kAlign * kAlign;
 }
 
+// Planar YUV of `rows` rows laid out in memory of our own, each plane's rows padded past
+// the width up to a whole block, which the converter reads.
+struct YuvLayout {
+    int lumaStride;
+    int chromaStride;
+    std::size_t lumaBytes;
+    std::size_t chromaBytes;
+
+    YuvLayout(AVPixelFormat format, int width, int rows)
+        : lumaStride(aligned(convertedWidth(width)))
+        , chromaStride(aligned(convertedWidth(width) / 2))
+        , lumaBytes(static_cast<std::size_t>(lumaStride) * rows)
+        , chromaBytes(static_cast<std::size_t>(chromaStride) * (chromaRow(format, rows - 1) + 1)) {}
+
+    std::size_t bytes() const { return lumaBytes + 2 * chromaBytes; }
+    // The planes, laid out from `base`.
+    void planes(uint8_t* base, uint8_t* data[4], int linesize[4]) const {
+        data[0] = base;
+        data[1] = base + lumaBytes;
+        data[2] = base + lumaBytes + chromaBytes;
+        data[3] = nullptr;
+        linesize[0] = lumaStride;
+        linesize[1] = linesize[2] = chromaStride;
+        linesize[3] = 0;
+    }
+};
+
+// `buffer`, grown to hold `bytes` from an address aligned for the converters. A new one is
+// zeroed: what the converters read past a row is then set.
+uint8_t* room(std::unique_ptr<uint8_t[]>& buffer, std::size_t& size, std::size_t bytes) {
+    if (bytes + kAlign > size) {
+        size = bytes + kAlign;
+        buffer.reset(new uint8_t[size]());
+    }
+    const auto address = reinterpret_cast<std::uintptr_t>(buffer.get());
+    return buffer.get() + (kAlign - address % kAlign) % kAlign;
+}
+
 // Tells `context` whether its source uses the full 0-255 range or the video range.
 void setSourceRange(SwsContext* context, bool fullRange) {
     int* inverse = nullptr;
@@ -120,21 +158,10 @@ bool FrameConverter::convert(const AVFrame* frame, QImage& target) {
 }
 
 bool FrameConverter::shrink(const Planes& picture, QSize size, Planes& result) {
-    // Rows padded past the width up to a whole block, which the converter reads.
-    const int lumaStride = aligned(convertedWidth(size.width()));
-    const int chromaStride = aligned(convertedWidth(size.width()) / 2);
-    const std::size_t lumaBytes = static_cast<std::size_t>(lumaStride) * size.height();
-    const std::size_t chromaBytes =
-        static_cast<std::size_t>(chromaStride) * (chromaRow(picture.format, size.height() - 1) + 1);
-    const std::size_t bytes = lumaBytes + 2 * chromaBytes + kAlign;
-    if (bytes > shrunkBytes) {
-        shrunk.reset(new uint8_t[bytes]()); // what the converters read past a row is set
-        shrunkBytes = bytes;
-    }
-    const auto address = reinterpret_cast<std::uintptr_t>(shrunk.get());
-    uint8_t* base = shrunk.get() + (kAlign - address % kAlign) % kAlign;
-    uint8_t* planes[4] = {base, base + lumaBytes, base + lumaBytes + chromaBytes, nullptr};
-    const int strides[4] = {lumaStride, chromaStride, chromaStride, 0};
+    const YuvLayout layout(picture.format, size.width(), size.height());
+    uint8_t* planes[4];
+    int strides[4];
+    layout.planes(room(shrunk, shrunkBytes, layout.bytes()), planes, strides);
     SwsContext* yuv = context(shrinker, picture.size, picture.format, size, picture.format);
     if (!yuv || ffmpeg().sws_scale(yuv, picture.data, picture.linesize, 0, picture.size.height(),
                                    planes, strides) <= 0)
@@ -154,58 +181,45 @@ bool FrameConverter::toRgb(const Planes& picture, bool fullRange, QImage& target
     const int converted = convertedWidth(width);
     const int even = height & ~1;
     const auto rowBytes = static_cast<std::size_t>(converted) * 4;
-    // Where the even rows go: into the image, unless its rows leave no room for the pixel
-    // past an odd width.
+    // Where the even rows go: into the image, unless its rows leave no room for the pixels
+    // past its width.
     const bool direct = static_cast<std::size_t>(target.bytesPerLine()) >= rowBytes;
-    const int lumaStride = aligned(converted);
-    const int chromaStride = aligned(converted / 2);
-    const int chromaRows = picture.format == AV_PIX_FMT_YUV420P ? 1 : 2;
-    const std::size_t lastRowBytes = 2 * static_cast<std::size_t>(lumaStride) +
-                                     2 * static_cast<std::size_t>(chromaRows) * chromaStride +
-                                     2 * rowBytes;
-    const std::size_t bytes = (direct ? 0 : rowBytes * even) + (even == height ? 0 : lastRowBytes);
-    if (bytes > scratchBytes) {
-        scratch.reset(new uint8_t[bytes]()); // what the converter reads past a row is set
-        scratchBytes = bytes;
-    }
+    const YuvLayout pairLayout(picture.format, width, 2);
+    const std::size_t evenBytes = direct ? 0 : rowBytes * even;
+    const std::size_t pairBytes = even == height ? 0 : pairLayout.bytes() + 2 * rowBytes;
+    uint8_t* memory = room(scratch, scratchBytes, evenBytes + pairBytes);
     if (even > 0) {
         SwsContext* rgb = context(rows, QSize(converted, even), picture.format,
                                   QSize(converted, even), AV_PIX_FMT_RGB32);
         if (!rgb)
             return false;
         setSourceRange(rgb, fullRange);
-        uint8_t* planes[4] = {direct ? target.bits() : scratch.get(), nullptr, nullptr, nullptr};
+        uint8_t* planes[4] = {direct ? target.bits() : memory, nullptr, nullptr, nullptr};
         const int strides[4] = {
             direct ? static_cast<int>(target.bytesPerLine()) : static_cast<int>(rowBytes), 0, 0, 0};
         if (ffmpeg().sws_scale(rgb, picture.data, picture.linesize, 0, even, planes, strides) <= 0)
             return false;
         for (int row = 0; !direct && row < even; ++row)
-            std::memcpy(target.scanLine(row), scratch.get() + row * rowBytes,
+            std::memcpy(target.scanLine(row), memory + row * rowBytes,
                         static_cast<std::size_t>(width) * 4);
     }
     if (even == height)
         return true;
     const int last = height - 1;
-    uint8_t* luma = scratch.get() + (direct ? 0 : rowBytes * even);
-    uint8_t* blue = luma + 2 * lumaStride;
-    uint8_t* red = blue + chromaRows * chromaStride;
-    uint8_t* rgbPair = red + chromaRows * chromaStride;
-    const int chroma = chromaRow(picture.format, last);
-    for (int row = 0; row < 2; ++row) {
-        std::memcpy(luma + row * lumaStride,
-                    picture.data[0] + static_cast<std::ptrdiff_t>(last) * picture.linesize[0],
-                    static_cast<std::size_t>(converted));
-        if (row < chromaRows) {
-            std::memcpy(blue + row * chromaStride,
-                        picture.data[1] + static_cast<std::ptrdiff_t>(chroma) * picture.linesize[1],
-                        static_cast<std::size_t>(converted / 2));
-            std::memcpy(red + row * chromaStride,
-                        picture.data[2] + static_cast<std::ptrdiff_t>(chroma) * picture.linesize[2],
-                        static_cast<std::size_t>(converted / 2));
-        }
+    uint8_t* pair[4];
+    int pairStrides[4];
+    pairLayout.planes(memory + evenBytes, pair, pairStrides);
+    for (int plane = 0; plane < 3; ++plane) {
+        const bool luma = plane == 0;
+        const int row = luma ? last : chromaRow(picture.format, last);
+        const int copies = luma ? 2 : chromaRow(picture.format, 1) + 1;
+        for (int copy = 0; copy < copies; ++copy)
+            std::memcpy(pair[plane] + copy * pairStrides[plane],
+                        picture.data[plane] +
+                            static_cast<std::ptrdiff_t>(row) * picture.linesize[plane],
+                        static_cast<std::size_t>(luma ? converted : converted / 2));
     }
-    const uint8_t* pair[4] = {luma, blue, red, nullptr};
-    const int pairStrides[4] = {lumaStride, chromaStride, chromaStride, 0};
+    uint8_t* rgbPair = memory + evenBytes + pairLayout.bytes();
     SwsContext* rgb = context(lastRow, QSize(converted, 2), picture.format, QSize(converted, 2),
                               AV_PIX_FMT_RGB32);
     if (!rgb)

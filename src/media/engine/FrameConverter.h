@@ -48,8 +48,8 @@ private:
     ScaleContextPtr lastRow;  // YUV to RGB32, an odd last row (as a pair of that row)
     std::unique_ptr<uint8_t[]> shrunk;
     std::size_t shrunkBytes = 0;
-    // The even rows converted one pixel wider, for an odd width; an odd last row twice over,
-    // and its conversion.
+    // The even rows converted up to whole blocks, when the image's rows have no room for
+    // that; an odd last row twice over, and its conversion.
     std::unique_ptr<uint8_t[]> scratch;
     std::size_t scratchBytes = 0;
 };
