@@ -5,11 +5,16 @@
 # and the side pane plays: its picture moves and its time follows the picture. Then the same
 # through XWayland, as on a machine without Qt's Wayland platform.
 # Usage: cage.sh VESTORA MAKE_CLIPS SOURCE_DIR [sway [VIRTUAL_POINTER]]
+# cage's output is turned upside down (`cage -r -r`, a screen mounted that way), which grim
+# turns back. On an output that is not turned, cage 0.1.4's headless backend hands the
+# window's own buffer to the output whenever the window covers it exactly, and then its
+# screenshots show only the parts of the window that changed since, on black; a turned
+# output cannot take the window's buffer as it is, so cage composes every frame, as it does
+# on a real screen (whose outputs cannot take a client's shared-memory buffer either).
 # With "sway", the same checks run under sway (also wlroots, headless, no border, a 1280x720
-# output) instead: cage 0.1.4's headless output leaves the window's full frames undrawn
-# (the client draws them, as sway's output shows), so its screenshots cannot be trusted.
-# With VIRTUAL_POINTER too (sway offers the protocol it speaks, cage 0.1.4 does not), a
-# visit follows, driven by clicks at the painted labels, each screen checked by screenshot.
+# output, not turned) instead, and with VIRTUAL_POINTER too (sway offers the protocol it
+# speaks, cage 0.1.4 does not), a visit follows, driven by clicks at the painted labels,
+# each screen checked by screenshot.
 source "$(dirname "$0")/lib.sh"
 exe="$1"
 make_clips="$2"
@@ -97,7 +102,7 @@ run_under_cage() {
         chmod a+r "$WL_DIR/sway.conf"
         as_wayland_user exec sway -c "$WL_DIR/sway.conf" >"$E2E_TMP/cage.log" 2>&1 &
     else
-        as_wayland_user exec cage -- "$dir/vestora" >"$E2E_TMP/cage.log" 2>&1 &
+        as_wayland_user exec cage -r -r -- "$dir/vestora" >"$E2E_TMP/cage.log" 2>&1 &
     fi
     local cage_pid=$!
     E2E_PIDS+=($cage_pid)

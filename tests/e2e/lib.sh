@@ -259,9 +259,10 @@ wayland_setup() {
     WL_USER=""
     if [ "$(id -u)" -eq 0 ]; then
         WL_USER=vestora-e2e
+        # Two tests may make the user at once: the one that loses finds it made.
         id "$WL_USER" >/dev/null 2>&1 ||
             useradd --system --no-create-home --shell /usr/sbin/nologin "$WL_USER" ||
-            fail "cannot make the user $WL_USER"
+            id "$WL_USER" >/dev/null 2>&1 || fail "cannot make the user $WL_USER"
     fi
     WL_DIR="$E2E_TMP/wayland"
     WL_RUNTIME="$WL_DIR/runtime"
