@@ -75,6 +75,9 @@ visit_by_clicks() {
     click "$SPOT_CLOSE"
     gone() { ! kill -0 "$APP_PID" 2>/dev/null; }
     poll 10 gone || fail "Close did not end the program"
+    # The restart loop it runs in ends with it: Close is not a failure.
+    sleep 3
+    ! pgrep -f "^$dir/vestora\$" >/dev/null || fail "the program was started again after Close"
     exec {POINTER[1]}>&-
     wait "$POINTER_PID" 2>/dev/null || true
     echo "a visit by clicks went through"
@@ -92,17 +95,32 @@ pane_part() {
 # The time at the bar's right end: its text changes as the clip's seconds go by.
 time_part() { pane_part $((PANE_W - 72)) $((PANE_H - BAR_H + 2)) 70 $((BAR_H - 4)) "$1"; }
 
+# The README's recipe for a kiosk that restarts the program after a failure, not after Close.
+restart_loop=(sh -c 'until "$0"; do sleep 2; done' "$dir/vestora")
+
+# A failure: the program killed outright. The loop starts it again, at the start screen.
+killed_and_restarted() {
+    local killed=$APP_PID
+    kill -KILL "$killed"
+    another() { [ "$(pgrep -f "^$dir/vestora\$" || true)" != "" ] &&
+        [ "$(pgrep -f "^$dir/vestora\$")" != "$killed" ]; }
+    poll 30 another || fail "the program was not started again after it was killed"
+    wait_process_with_library "$dir/vestora" "$1" 60
+    expect_screen start 60
+    echo "killed, it was started again"
+}
+
 # run_under_cage PLATFORM_LIBRARY: starts cage with the program, checks it, ends cage.
 run_under_cage() {
     WL_SOCKET=""
     rm -rf "$WL_RUNTIME"/wayland-* "$WL_RUNTIME"/sway-ipc.*
     if [ "$compositor" = sway ]; then
         printf '%s\n' 'output HEADLESS-1 resolution 1280x720 position 0 0' \
-            'default_border none' "exec $dir/vestora" >"$WL_DIR/sway.conf"
+            'default_border none' "exec ${restart_loop[*]@Q}" >"$WL_DIR/sway.conf"
         chmod a+r "$WL_DIR/sway.conf"
         as_wayland_user exec sway -c "$WL_DIR/sway.conf" >"$E2E_TMP/cage.log" 2>&1 &
     else
-        as_wayland_user exec cage -r -r -- "$dir/vestora" >"$E2E_TMP/cage.log" 2>&1 &
+        as_wayland_user exec cage -r -r -- "${restart_loop[@]}" >"$E2E_TMP/cage.log" 2>&1 &
     fi
     local cage_pid=$!
     E2E_PIDS+=($cage_pid)
@@ -133,6 +151,7 @@ run_under_cage() {
     }
     poll 5 time_moves || fail "the pane's time stands still while its picture moves"
     echo "the pane plays and its time follows"
+    [ "$compositor" = sway ] || killed_and_restarted "$1"
     [ -z "$pointer" ] || visit_by_clicks
 
     kill "$cage_pid" 2>/dev/null || true
