@@ -1,7 +1,8 @@
 // The queue between the decode thread and its consumer: asking what it holds changes
 // nothing, while a consumer that takes and finds nothing (or says it waits) is woken once
 // at the next delivery. A producer waiting on a full queue goes on once half of it has
-// been taken, not at every take.
+// been taken, not at every take, and after a timed take only once the consumer has handed
+// back what it freed, so that it converts into that and makes no image more.
 
 #include "engine/FrameQueue.h"
 
@@ -76,4 +77,37 @@ TEST(FrameQueue, AFullQueuesProducerGoesOnOnceHalfIsTaken) {
     producer.join();
     for (int i = 2; i < 6; ++i)
         EXPECT_EQ(queue.pop()->index, i);
+}
+
+TEST(FrameQueue, AfterATimedTakeTheProducerGoesOnOnlyOnceWhatWasFreedIsBack) {
+    FrameQueue queue(2);
+    std::atomic<int> made{0};
+    queue.setImageMaker([&](QSize size) {
+        ++made;
+        return QImage(size, QImage::Format_RGB32);
+    });
+    const QSize size(16, 8);
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(queue.push(VideoFrame{i, QImage(size, QImage::Format_RGB32)}));
+    std::atomic<bool> converting{false};
+    std::thread producer([&] {
+        if (!queue.waitForSpace())
+            return;
+        converting = true;
+        queue.takeImage(size);
+    });
+    using namespace std::chrono_literals;
+    std::this_thread::sleep_for(300ms); // the producer reaches its wait
+    std::optional<VideoFrame> taken = queue.popDue(0);
+    ASSERT_TRUE(taken);
+    std::this_thread::sleep_for(200ms);
+    EXPECT_FALSE(converting) << "woken before the consumer handed back what it freed";
+    queue.giveBack(std::move(taken->image));
+    queue.resumeProducer();
+    for (int tries = 0; tries < 500 && !converting; ++tries)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_TRUE(converting) << "not woken with half the queue free";
+    queue.stop();
+    producer.join();
+    EXPECT_EQ(made, 0) << "an image was made while one handed back was spare";
 }

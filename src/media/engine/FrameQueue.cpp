@@ -90,8 +90,12 @@ std::optional<VideoFrame> FrameQueue::popDue(std::int64_t due) {
         return std::nullopt;
     VideoFrame frame = std::move(frames.front());
     frames.pop_front();
-    wakeProducer(lock);
     return frame;
+}
+
+void FrameQueue::resumeProducer() {
+    std::unique_lock lock(mutex);
+    wakeProducer(lock);
 }
 
 FrameQueue::Outlook FrameQueue::outlook(std::int64_t due) const {

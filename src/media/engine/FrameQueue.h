@@ -8,8 +8,8 @@
 // thread); stop() on any thread. One mutex guards every field; the decode thread waits on
 // `space` while the queue is full and wakes when the consumer pops or when stopped. The
 // consumer never waits: it takes what is there, and wakes a waiting producer only once
-// half the queue is free. `wakeup` is called (on the decode thread,
-// without the lock) when a frame or the end arrives after the consumer asked for it, with
+// half the queue is free (after popDue(), when it says so). `wakeup` is called (on the decode
+// thread, without the lock) when a frame or the end arrives after the consumer asked for it, with
 // waitForDelivery() or by a pop() that found nothing. The queries (outlook(),
 // frontIndex(), ended()) change nothing.
 
@@ -49,8 +49,14 @@ public:
     // Decode thread: an RGB32 image of `size` to convert into, reused when one is spare.
     QImage takeImage(QSize size);
 
-    // GUI thread: the first frame queued, if its index is `due` or less.
+    // GUI thread: the first frame queued, if its index is `due` or less. A producer
+    // waiting for space is not woken here but by resumeProducer(), once the consumer has
+    // handed back what the frames taken set free: woken at once, it would find no spare
+    // image yet and make one more.
     std::optional<VideoFrame> popDue(std::int64_t due);
+    // GUI thread, after popDue() and giveBack(): wakes a producer waiting for space once
+    // half the queue is free.
+    void resumeProducer();
     // The first frame queued, whatever its index (for a consumer that follows no clock).
     // Finding none before the end is known asks for the wakeup at the next delivery.
     std::optional<VideoFrame> pop();

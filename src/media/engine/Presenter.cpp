@@ -115,6 +115,7 @@ void Presenter::present() {
             queue.giveBack(std::move(newest));
         }
     }
+    queue.resumeProducer();
     const Standing now = standing(current, due, ahead);
     current = now.position;
     if (!now.atRest)
