@@ -8,10 +8,10 @@
 // thread); stop() on any thread. One mutex guards every field; the decode thread waits on
 // `space` while the queue is full and wakes when the consumer pops or when stopped. The
 // consumer never waits: it takes what is there, and wakes a waiting producer only once
-// half the queue is free (after popDue(), when it says so). `wakeup` is called (on the decode
-// thread, without the lock) when a frame or the end arrives after the consumer asked for it, with
-// waitForDelivery() or by a pop() that found nothing. The queries (outlook(),
-// frontIndex(), ended()) change nothing.
+// half the queue is free (after popDue(), when it says so). `wakeup` is called (on the
+// decode thread, without the lock) when a frame or the end arrives after the consumer
+// asked for it, with waitForDelivery() or by a pop() that found nothing. The queries
+// (outlook(), frontIndex(), ended()) change nothing.
 
 #include <QImage>
 
