@@ -97,6 +97,10 @@ time_part() { pane_part $((PANE_W - 72)) $((PANE_H - BAR_H + 2)) 70 $((BAR_H - 4
 
 # The README's recipe for a kiosk that restarts the program after a failure, not after Close.
 restart_loop=(sh -c 'until "$0"; do sleep 2; done' "$dir/vestora")
+# The loop and the program, by their command lines: the loop is the compositor's child, and
+# once the compositor is gone the program fails and the loop would start it again for ever.
+E2E_PATTERNS+=("$dir/vestora")
+end_loop() { pkill -KILL -f "$dir/vestora" || true; }
 
 # A failure: the program killed outright. The loop starts it again, at the start screen.
 killed_and_restarted() {
@@ -154,6 +158,7 @@ run_under_cage() {
     [ "$compositor" = sway ] || killed_and_restarted "$1"
     [ -z "$pointer" ] || visit_by_clicks
 
+    end_loop
     kill "$cage_pid" 2>/dev/null || true
     wait "$cage_pid" 2>/dev/null || true
 }

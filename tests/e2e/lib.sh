@@ -6,9 +6,14 @@ set -euo pipefail
 
 E2E_TMP="$(mktemp -d /tmp/vestora-e2e.XXXXXX)"
 E2E_PIDS=()
+# Command lines (pkill -f patterns) of processes that are not children of the test, ended
+# first: a restart loop a compositor started would otherwise outlive it and start the
+# program again and again.
+E2E_PATTERNS=()
 
 e2e_cleanup() {
-    local pid
+    local pid pattern
+    for pattern in "${E2E_PATTERNS[@]}"; do pkill -KILL -f "$pattern" 2>/dev/null || true; done
     # The program first, then the display it was on.
     for pid in "${E2E_PIDS[@]}" "${DISPLAY_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
     for pid in "${E2E_PIDS[@]}" "${DISPLAY_PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
@@ -285,10 +290,15 @@ as_wayland_user() {
     # setpriv executes the command in its own process (runuser would stay as its parent and
     # not pass a kill on), so a test can end the compositor it started by its pid.
     [ -z "$WL_USER" ] || run=(setpriv --reuid="$WL_USER" --regid="$WL_USER" --clear-groups --)
+    # The sanitizers' settings get through, so a sanitized program runs as its test says.
+    local name sanitizers=()
+    for name in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS TSAN_OPTIONS; do
+        [ -z "${!name:-}" ] || sanitizers+=("$name=${!name}")
+    done
     $replace "${run[@]}" env -i PATH=/usr/local/bin:/usr/bin:/bin HOME="$WL_DIR" \
         XDG_RUNTIME_DIR="$WL_RUNTIME" WLR_BACKENDS=headless WLR_RENDERER=pixman \
         WLR_LIBINPUT_NO_DEVICES=1 ${WL_SOCKET:+WAYLAND_DISPLAY=$WL_SOCKET} \
-        ${WL_EXTRA_ENV[@]+"${WL_EXTRA_ENV[@]}"} "$@"
+        ${sanitizers[@]+"${sanitizers[@]}"} ${WL_EXTRA_ENV[@]+"${WL_EXTRA_ENV[@]}"} "$@"
 }
 
 # Waits for the compositor's socket in the runtime folder; sets WL_SOCKET.
