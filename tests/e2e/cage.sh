@@ -95,8 +95,10 @@ pane_part() {
 # The time at the bar's right end: its text changes as the clip's seconds go by.
 time_part() { pane_part $((PANE_W - 72)) $((PANE_H - BAR_H + 2)) 70 $((BAR_H - 4)) "$1"; }
 
-# The README's recipe for a kiosk that restarts the program after a failure, not after Close.
-restart_loop=(sh -c 'until "$0"; do sleep 2; done' "$dir/vestora")
+# The README's recipe for a kiosk that restarts the program after a failure, not after Close,
+# and not once cage, whose child it is, has gone.
+restart_loop=(sh -c 'until "$0"; do kill -0 "$PPID" 2>/dev/null || exit; sleep 2; done'
+    "$dir/vestora")
 # The loop and the program, by their command lines: the loop is the compositor's child, and
 # once the compositor is gone the program fails and the loop would start it again for ever.
 E2E_PATTERNS+=("$dir/vestora")
@@ -158,6 +160,15 @@ run_under_cage() {
     [ "$compositor" = sway ] || killed_and_restarted "$1"
     [ -z "$pointer" ] || visit_by_clicks
 
+    if [ "$compositor" = cage ]; then
+        # cage gone at once, as in a crash: the loop ends too, instead of starting for ever
+        # a program that has no display left.
+        kill -KILL "$cage_pid"
+        wait "$cage_pid" 2>/dev/null || true
+        none_left() { ! pgrep -f "$dir/vestora" >/dev/null; }
+        poll 20 none_left || fail "the restart loop outlived cage"
+        echo "with cage gone, the loop ended"
+    fi
     end_loop
     kill "$cage_pid" 2>/dev/null || true
     wait "$cage_pid" 2>/dev/null || true
