@@ -101,15 +101,19 @@ restart_loop=(sh -c 'until "$0"; do kill -0 "$PPID" 2>/dev/null || exit; sleep 2
     "$dir/vestora")
 # The loop and the program, by their command lines: the loop is the compositor's child, and
 # once the compositor is gone the program fails and the loop would start it again for ever.
-E2E_PATTERNS+=("$dir/vestora")
-end_loop() { pkill -KILL -f "$dir/vestora" || true; }
+loop_and_program="$dir/vestora"
+E2E_PATTERNS+=("$loop_and_program")
+end_loop() { pkill -KILL -f "$loop_and_program" || true; }
 
 # A failure: the program killed outright. The loop starts it again, at the start screen.
 killed_and_restarted() {
     local killed=$APP_PID
     kill -KILL "$killed"
-    another() { [ "$(pgrep -f "^$dir/vestora\$" || true)" != "" ] &&
-        [ "$(pgrep -f "^$dir/vestora\$")" != "$killed" ]; }
+    another() {
+        local now
+        now=$(pgrep -f "^$dir/vestora\$" || true)
+        [ -n "$now" ] && [ "$now" != "$killed" ]
+    }
     poll 30 another || fail "the program was not started again after it was killed"
     wait_process_with_library "$dir/vestora" "$1" 60
     expect_screen start 60
@@ -165,7 +169,7 @@ run_under_cage() {
         # a program that has no display left.
         kill -KILL "$cage_pid"
         wait "$cage_pid" 2>/dev/null || true
-        none_left() { ! pgrep -f "$dir/vestora" >/dev/null; }
+        none_left() { ! pgrep -f "$loop_and_program" >/dev/null; }
         poll 20 none_left || fail "the restart loop outlived cage"
         echo "with cage gone, the loop ended"
     fi
