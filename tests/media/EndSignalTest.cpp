@@ -96,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, EndAnswers, ::testing::ValuesIn(kAnswers),
 TEST(EndQueries, Queries_afterTheEnd_answerAtOnce_butPresentAndSendNothing) {
     // Short enough for the decoder to deliver every frame without the presenter taking one.
     Stage stage;
-    stage.player->setFileName(silentClip("end-queries.avi", 4));
+    stage.player->setFileName(silentClip("end-queries.avi", 3));
     stage.player->Open();
     int finished = 0;
     QObject::connect(&stage.player->engine(), &media::engine::Playback::finished,
@@ -106,16 +106,16 @@ TEST(EndQueries, Queries_afterTheEnd_answerAtOnce_butPresentAndSendNothing) {
     stage.clock->advance(1e6);
     ASSERT_TRUE(frameCountKnown(engine));
 
-    EXPECT_EQ(engine.position(), 4);
+    EXPECT_EQ(engine.position(), 3);
     EXPECT_TRUE(engine.atEnd());
     EXPECT_FALSE(engine.isPlaying());
-    EXPECT_EQ(engine.frameCount(), 4);
+    EXPECT_EQ(engine.frameCount(), 3);
     EXPECT_EQ(finished, 0);
     EXPECT_EQ(shownPatternIndex(*stage.player), 0);
 
     ASSERT_TRUE(waitFor([&] { return finished == 1; }));
-    EXPECT_EQ(shownPatternIndex(*stage.player), 3);
-    EXPECT_EQ(engine.position(), 4);
+    EXPECT_EQ(shownPatternIndex(*stage.player), 2);
+    EXPECT_EQ(engine.position(), 3);
 }
 
 // Mid-clip the position is the frame due by the clock, read from what the decoder has
@@ -126,13 +126,13 @@ TEST(EndQueries, Position_midClip_isTheDueFrame_withoutPuttingItsPictureUp) {
     stage.player->Open();
     media::engine::Playback& engine = stage.player->engine();
     engine.play();
-    // Frames 1..4 fill the queue; the decoder then waits for room.
+    // Frames 1 and 2 fill the queue; the decoder then waits for room.
     QDeadlineTimer deadline(10000);
-    stage.clockToFrame(3, 15, 1);
-    while (engine.position() != 3 && !deadline.hasExpired())
+    stage.clockToFrame(2, 15, 1);
+    while (engine.position() != 2 && !deadline.hasExpired())
         QThread::msleep(1);
-    EXPECT_EQ(engine.position(), 3);
+    EXPECT_EQ(engine.position(), 2);
     EXPECT_EQ(shownPatternIndex(*stage.player), 0);
-    EXPECT_TRUE(waitFor([&] { return shownPatternIndex(*stage.player) == 3; }));
-    EXPECT_EQ(engine.position(), 3);
+    EXPECT_TRUE(waitFor([&] { return shownPatternIndex(*stage.player) == 2; }));
+    EXPECT_EQ(engine.position(), 2);
 }

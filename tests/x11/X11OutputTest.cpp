@@ -1,8 +1,9 @@
 // Pictures on X11 go from shared memory straight into the window: what the server shows
 // is the picture, Qt does not paint the video while pictures come (only once after they
-// stop), a widget on top of the video stays on top, and an image handed back for reuse is
-// never one the server may still be reading. Without shared memory, pictures are painted
-// through Qt as before. Run on a real X server (x11-output.sh starts Xvfb).
+// stop), a widget on top of the video stays on top, and the picture replaced is handed
+// back for reuse at once, or once the server has read it, never before. Without shared
+// memory, pictures are painted through Qt as before. Run on a real X server (x11-output.sh
+// starts Xvfb).
 
 #include "engine/X11Output.h"
 #include "engine/DisplayBounds.h"
@@ -264,10 +265,8 @@ TEST(SharedMemoryPictures, WhatQtPaintsAfterPicturesWereSentStaysOnTop) {
             waitUntil([&] { return shows(stage.window, videoRect(stage), Qt::green); }, 2000));
         {
             ServerHold hold(std::chrono::milliseconds(300));
-            for (const QColor colour : {Qt::red, Qt::blue, Qt::magenta}) {
-                watch.sent.push_back(sharedPicture(*stage.surface, colour));
-                stage.surface->present(watch.sent.back());
-            }
+            watch.sent.push_back(sharedPicture(*stage.surface, Qt::red));
+            stage.surface->present(watch.sent.back());
             c.change(stage);
             waitUntil([] { return false; }, 100);
         }
@@ -298,9 +297,10 @@ TEST(SharedMemoryPictures, AnImageHandedBackIsDoneWithAndThePoolStaysSmall) {
         ASSERT_FALSE(picture.isNull());
         picture.fill(QColor::fromHsv(frame % 360, 255, 255));
         const uchar* bits = picture.constBits();
-        for (QImage& free : stage.surface->present(std::move(picture))) {
+        if (QImage free = stage.surface->present(std::move(picture)); !free.isNull()) {
             EXPECT_NE(free.constBits(), bits) << "the picture just put was handed back";
             EXPECT_TRUE(X11Output::owns(free));
+            EXPECT_TRUE(X11Output::released(free)) << "handed back while the server reads it";
             for (const QImage& spare : pool)
                 EXPECT_NE(spare.constBits(), free.constBits()) << "handed back twice";
             pool.push_back(std::move(free));
@@ -309,8 +309,26 @@ TEST(SharedMemoryPictures, AnImageHandedBackIsDoneWithAndThePoolStaysSmall) {
         if (frame % 10 == 0)
             QCoreApplication::processEvents();
     }
-    // The picture up, at most three the server may be reading, and the one converted into.
-    EXPECT_LE(made.size(), 5u) << "images handed back too rarely: the pool grew";
+    // The picture up and the one converted into: the one replaced always comes back.
+    EXPECT_EQ(made.size(), 2u) << "an image was not handed back: the pool grew";
+}
+
+TEST(SharedMemoryPictures, APictureTheServerHasNotReadIsWaitedForAndThenHandedBack) {
+    Stage stage;
+    stage.surface->present(sharedPicture(*stage.surface, Qt::green));
+    ASSERT_TRUE(waitUntil([&] { return shows(stage.window, videoRect(stage), Qt::green); }, 2000));
+    QImage red = sharedPicture(*stage.surface, Qt::red);
+    const uchar* redBits = red.constBits();
+    QImage back;
+    {
+        // The server reads the red picture only once another client lets it go.
+        ServerHold hold(std::chrono::milliseconds(300));
+        stage.surface->present(std::move(red));
+        back = stage.surface->present(sharedPicture(*stage.surface, Qt::blue));
+    }
+    EXPECT_EQ(back.constBits(), redBits) << "the picture replaced was not handed back";
+    EXPECT_TRUE(X11Output::released(back)) << "handed back while the server could still read it";
+    EXPECT_TRUE(waitUntil([&] { return shows(stage.window, videoRect(stage), Qt::blue); }, 2000));
 }
 
 TEST(SharedMemoryPictures, APlainPictureIsShownButNotHandedBack) {
@@ -319,13 +337,12 @@ TEST(SharedMemoryPictures, APlainPictureIsShownButNotHandedBack) {
     QImage plain(kPicture, QImage::Format_RGB32);
     plain.fill(Qt::magenta);
     EXPECT_FALSE(X11Output::owns(plain));
-    EXPECT_TRUE(stage.surface->present(plain).empty());
+    EXPECT_TRUE(stage.surface->present(plain).isNull());
     EXPECT_TRUE(
         waitUntil([&] { return shows(stage.window, videoRect(stage), Qt::magenta); }, 2000));
     EXPECT_GE(counter.paints, 1) << "a plain picture is painted through Qt";
     // The plain picture, once replaced, is not given to the decode thread to convert into.
-    for (const QImage& free : stage.surface->present(sharedPicture(*stage.surface, Qt::cyan)))
-        EXPECT_NE(free.constBits(), plain.constBits());
+    EXPECT_TRUE(stage.surface->present(sharedPicture(*stage.surface, Qt::cyan)).isNull());
     EXPECT_TRUE(waitUntil([&] { return shows(stage.window, videoRect(stage), Qt::cyan); }, 2000));
 }
 
@@ -346,8 +363,7 @@ TEST(WithoutSharedMemory, PicturesArePaintedThroughQt) {
     // Plain pictures are handed back for reuse as before, as soon as they are replaced.
     picture = QImage(kPicture, QImage::Format_RGB32);
     picture.fill(Qt::green);
-    const std::vector<QImage> back = stage.surface->present(std::move(picture));
-    ASSERT_EQ(back.size(), 1u);
-    EXPECT_EQ(back[0].constBits(), first);
+    const QImage back = stage.surface->present(std::move(picture));
+    EXPECT_EQ(back.constBits(), first);
     EXPECT_TRUE(waitUntil([&] { return shows(stage.window, videoRect(stage), Qt::green); }, 2000));
 }

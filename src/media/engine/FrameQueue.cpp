@@ -3,9 +3,9 @@
 namespace media::engine {
 
 namespace {
-// Spent images kept for reuse. The images in use are the queue's, the one converted into,
-// the one on screen and those the X server may still be reading (VideoSurface.h); what
-// comes back beyond this is let go.
+// Spent images kept for reuse. The images in use are the queue's (the one converted into
+// counted among them: it is taken only once there is room) and the one on screen, which
+// comes back once replaced; what comes back beyond this is let go.
 constexpr std::size_t kSpareImages = 3;
 } // namespace
 

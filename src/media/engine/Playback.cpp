@@ -19,10 +19,10 @@ namespace {
 // network share, a pathological file).
 constexpr std::chrono::milliseconds kOpenTimeout{5000};
 // Pictures decoded ahead: enough to ride out a slow frame, few enough to stay small. The
-// decode thread is woken when one is left, so it has two frame times to deliver the next
-// (33 ms at 60 fps, where a 640x480 picture takes about 1 ms); each picture more would
-// cost one more converted image per clip playing (1.2 MiB at 640x480).
-constexpr std::size_t kQueuedPictures = 3;
+// decode thread is woken as soon as one is taken, so it has two frame times to deliver
+// the next (33 ms at 60 fps, where a 640x480 picture takes about 1 ms); each picture more
+// would cost one more converted image per clip playing (1.2 MiB at 640x480).
+constexpr std::size_t kQueuedPictures = 2;
 } // namespace
 
 // Members are declared in the order they are built; the destructor takes them down in the

@@ -109,8 +109,7 @@ void Presenter::present() {
         if (surface) {
             if (surface->isVisible() && !surface->painted())
                 ++dropped; // put up but replaced before a paint reached it
-            for (QImage& free : surface->present(std::move(newest)))
-                queue.giveBack(std::move(free));
+            queue.giveBack(surface->present(std::move(newest)));
         } else {
             queue.giveBack(std::move(newest));
         }

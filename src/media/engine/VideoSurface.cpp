@@ -6,15 +6,9 @@
 #include <QEvent>
 #include <QPainter>
 
-#include <algorithm>
-#include <iterator>
-
 namespace media::engine {
 
 namespace {
-// Pictures put and not yet read by the server beyond which the surface waits for it: a
-// server that falls behind this far is not sent more to read meanwhile.
-constexpr std::size_t kMaxInFlight = 3;
 // Quiet time after the last picture put straight to the window before Qt repaints it.
 constexpr int kSettleMs = 150;
 } // namespace
@@ -46,7 +40,7 @@ std::function<QImage(QSize)> VideoSurface::imageMaker() const {
     return [](QSize size) { return X11Output::sharedImage(size); };
 }
 
-std::vector<QImage> VideoSurface::present(QImage picture) {
+QImage VideoSurface::present(QImage picture) {
     std::swap(current, picture);
     wasPainted = false;
     // A hidden display gets its resize events only when shown: check the place each time.
@@ -61,23 +55,19 @@ std::vector<QImage> VideoSurface::present(QImage picture) {
     } else {
         update();
     }
-    std::vector<QImage> free;
-    if (!output) {
-        free.push_back(std::move(picture));
-        return free;
-    }
+    if (!output)
+        return picture;
     // A plain picture (the first, painted through Qt) is not converted into again: every
     // picture after it is one the server can read straight.
-    if (X11Output::owns(picture))
-        inFlight.push_back(std::move(picture));
-    if (inFlight.size() > kMaxInFlight)
+    if (!X11Output::owns(picture))
+        return {};
+    // The server reads a picture well within a frame's time. One it has still not read
+    // when the next is put is waited for, not set aside for later: so a clip holds only
+    // the pictures queued and the one up, and a server that falls behind is sent no more
+    // meanwhile.
+    if (!X11Output::released(picture))
         output->sync();
-    const auto read =
-        std::stable_partition(inFlight.begin(), inFlight.end(),
-                              [](const QImage& image) { return !X11Output::released(image); });
-    std::move(read, inFlight.end(), std::back_inserter(free));
-    inFlight.erase(read, inFlight.end());
-    return free;
+    return picture;
 }
 
 void VideoSurface::place() {

@@ -21,7 +21,6 @@
 
 #include <functional>
 #include <memory>
-#include <vector>
 
 namespace media::engine {
 
@@ -33,10 +32,11 @@ public:
     VideoSurface(QWidget* display, DisplayBounds& bounds, QSize naturalSize);
     ~VideoSurface() override;
 
-    // Puts up `picture` and returns the earlier ones that may be written into again (for
-    // reuse): usually the one it replaces; none while the X server still reads it, and
-    // then later, with the next.
-    std::vector<QImage> present(QImage picture);
+    // Puts up `picture` and returns the one it replaces, to be written into again once
+    // the X server has read it (waited for, if it has not yet); null when there is none
+    // or it is not to be reused (a plain picture where the others go straight to the
+    // screen).
+    QImage present(QImage picture);
     // How the decode thread makes the images it converts into, for pictures that go
     // straight to the screen; empty where pictures are painted through Qt.
     std::function<QImage(QSize)> imageMaker() const;
@@ -59,8 +59,6 @@ private:
     bool wasPainted = false;
     std::unique_ptr<X11Output> output;
     QPointer<QWidget> watched; // the window whose paints wait for the server
-    // Pictures put straight to the window that the server may still be reading.
-    std::vector<QImage> inFlight;
     // Brings Qt's own image of the window up to date once pictures stop coming.
     QTimer settle;
 };
