@@ -15,7 +15,7 @@
 // "Cannot open PATH: REASON" in plain words and leaves nothing open.
 //
 // Inside: one decode thread per open clip (demux, decode, convert to the drawn size) feeds
-// a queue of three pictures; the GUI thread only puts pictures up at their due time. The
+// a queue of two pictures; the GUI thread only puts pictures up at their due time. The
 // clock is the sound device's while the clip's sound is heard on one (AudioOutput),
 // otherwise the steady clock, unless a clock was given to the constructor (tests): then
 // the clip plays silent on that clock. Whether the sound is heard follows setAudible()
