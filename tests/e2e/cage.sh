@@ -103,7 +103,6 @@ restart_loop=(sh -c 'until "$0"; do kill -0 "$PPID" 2>/dev/null || exit; sleep 2
 # once the compositor is gone the program fails and the loop would start it again for ever.
 loop_and_program="$dir/vestora"
 E2E_PATTERNS+=("$loop_and_program")
-end_loop() { pkill -KILL -f "$loop_and_program" || true; }
 
 # A failure: the program killed outright. The loop starts it again, at the start screen.
 killed_and_restarted() {
@@ -173,7 +172,7 @@ run_under_cage() {
         poll 20 none_left || fail "the restart loop outlived cage"
         echo "with cage gone, the loop ended"
     fi
-    end_loop
+    end_patterns
     kill "$cage_pid" 2>/dev/null || true
     wait "$cage_pid" 2>/dev/null || true
 }

@@ -11,9 +11,15 @@ E2E_PIDS=()
 # program again and again.
 E2E_PATTERNS=()
 
-e2e_cleanup() {
-    local pid pattern
+# Ends every process E2E_PATTERNS names, at once.
+end_patterns() {
+    local pattern
     for pattern in "${E2E_PATTERNS[@]}"; do pkill -KILL -f "$pattern" 2>/dev/null || true; done
+}
+
+e2e_cleanup() {
+    local pid
+    end_patterns
     # The program first, then the display it was on.
     for pid in "${E2E_PIDS[@]}" "${DISPLAY_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
     for pid in "${E2E_PIDS[@]}" "${DISPLAY_PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
