@@ -77,6 +77,10 @@ std::optional<std::int64_t> TMediaPlayer::Position() const {
     return playback->position();
 }
 
+bool TMediaPlayer::AtEnd() const {
+    return playback->atEnd();
+}
+
 void TMediaPlayer::Close() {
     playback->close();
 }

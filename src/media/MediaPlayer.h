@@ -10,7 +10,9 @@
 //
 // Position is in frames: 0 after open; while playing, the index of the frame due by the
 // clock; once the last frame's display time has passed, the clip's frame count, held there
-// until the next open. With no clip open there is no position at all.
+// until the next open. With no clip open there is no position at all. AtEnd() says whether
+// the clip has come to rest there: a position equal to some frame number is not yet the
+// end of a clip that holds more frames.
 //
 // What is not seen is not heard: the clip is heard only while its display element is
 // shown (hiding the display silences it at once, the clip playing on; showing it again
@@ -55,6 +57,7 @@ public:
     virtual void Open();
     virtual void Play();
     virtual std::optional<std::int64_t> Position() const;
+    virtual bool AtEnd() const;
     virtual void Close();
 
     // For tests: the clock the next clips play by (null: the audio device's or the steady

@@ -217,8 +217,12 @@ void TForm1::Timer1Timer(QObject*) {
     if (!awaited)
         return;
     // Equality, not a lower bound: a clip whose end lies elsewhere never returns by itself.
+    // The clip must also be at rest, or a longer clip would return whenever a tick fell
+    // inside the one frame whose number is the mark. Rest is asked first: it holds for good
+    // once reached, so the position read after it is the final one.
+    const bool atRest = MediaPlayer1->AtEnd();
     const auto position = MediaPlayer1->Position();
-    if (position != media::endMark(awaited->clip, awaited->language))
+    if (!atRest || position != media::endMark(awaited->clip, awaited->language))
         return;
     playState = 0;
     if (awaited->language == media::Language::Korean)

@@ -41,12 +41,14 @@ public:
             throw Exception("Cannot open " + FileName() + ": no such file");
         isOpen = true;
         position = 0;
+        atRest = false;
     }
     void Play() override { ++plays; }
     std::optional<std::int64_t> Position() const override {
         ++queries;
         return isOpen ? std::optional<std::int64_t>(position) : std::nullopt;
     }
+    bool AtEnd() const override { return isOpen && atRest; }
     void Close() override {
         ++closes;
         isOpen = false;
@@ -56,6 +58,7 @@ public:
     bool failOpen = false;
     bool isOpen = false;
     std::int64_t position = 0;
+    bool atRest = false;
     int plays = 0;
     int closes = 0;
     mutable int queries = 0;
@@ -90,8 +93,9 @@ protected:
         form->show();
     }
 
-    // Events: an element's name is a click on it; "tick@N" is a tick with the clip at N;
-    // "tick" is a tick at whatever position the clip has.
+    // Events: an element's name is a click on it; "tick@N" is a tick with the clip come to
+    // rest at N, its last position; "playing@N" a tick with the clip still playing at frame N
+    // (a clip longer than N frames); "tick" is a tick wherever the clip is.
     // Each event goes through the application object's guard, as the elements deliver them.
     void run(const std::vector<std::string>& events) {
         for (const std::string& event : events)
@@ -100,9 +104,12 @@ protected:
 
     void deliver(const std::string& event) {
         {
-            if (event.rfind("tick", 0) == 0) {
-                if (event.size() > 5)
-                    player->position = std::stoll(event.substr(5));
+            const auto at = event.find('@');
+            if (event.rfind("tick", 0) == 0 || event.rfind("playing@", 0) == 0) {
+                if (at != std::string::npos) {
+                    player->position = std::stoll(event.substr(at + 1));
+                    player->atRest = event[0] == 't';
+                }
                 emit element<TTimer>("Timer1")->onTimer(element("Timer1"));
             } else if (event == "back") {
                 emit element<TSpeedButton>("back")->onClick(element("back"));
@@ -197,6 +204,19 @@ const Visit kVisits[] = {
      false,
      {"/main_eng.avi"}},
     {"OneShort", {"b_korean", "tick@493"}, Screen::Playback, 1, true, {"/main.avi"}},
+    // A clip longer than its mark passes through the mark's frame without returning.
+    {"EnglishIntroPlayingThroughItsMark",
+     {"b_english", "playing@153", "playing@154", "tick@400"},
+     Screen::Playback,
+     2,
+     false,
+     {"/main_eng.avi"}},
+    {"WomanKoreanPlayingThroughItsMark",
+     {"b_korean", "tick@494", "womanImage", "playing@849", "tick@850"},
+     Screen::Playback,
+     4,
+     true,
+     {"/main.avi", "/woman.avi"}},
     {"BeyondTheMark", {"b_korean", "tick@495"}, Screen::Playback, 1, true, {"/main.avi"}},
     {"BackDuringKoreanIntro",
      {"b_korean", "back"},
