@@ -1,8 +1,10 @@
-// Timestamps a damaged file can hold: values at the ends of the 64-bit range. Counting
-// frames from them must not overflow, and each is treated as the missing timestamp it
-// really is: a picture takes the next index, an empty packet or a stated length adds
-// nothing. Built with UndefinedBehaviorSanitizer, an overflow ends the run.
+// Timestamps a damaged file can hold: values at the ends of the 64-bit range, and time
+// bases that make a time infinite or not a number. Counting frames from them must not
+// overflow, and each is treated as the missing timestamp it really is: a picture takes the
+// next index, an empty packet or a stated length adds nothing, and sound goes on where it
+// was. Built with UndefinedBehaviorSanitizer, an overflow ends the run.
 
+#include "engine/AudioDecoder.h"
 #include "engine/FfmpegLoader.h"
 #include "engine/FrameTimeline.h"
 
@@ -69,6 +71,46 @@ TEST_P(DamagedTimeline, Timestamp_countsAsMissing) {
 
 INSTANTIATE_TEST_SUITE_P(Timestamps, DamagedTimeline, ::testing::ValuesIn(kTimelineCases),
                          [](const ::testing::TestParamInfo<TimelineCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+struct SoundCase {
+    const char* name;
+    std::optional<std::int64_t> next; // where the sound before ends (none: the first sound)
+    std::int64_t pts;
+    AVRational timeBase;
+    double originSeconds;
+    std::int64_t frame; // where the sound goes, at 48 kHz
+};
+
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+constexpr double kNotANumber = std::numeric_limits<double>::quiet_NaN();
+constexpr AVRational kSeconds{1, 1};
+constexpr AVRational kSamples{1, 48000};
+constexpr AVRational kNoUnit{1, 0}; // a time base a damaged header gives: every time infinite
+
+const SoundCase kSoundCases[] = {
+    {"TimeBeyondEveryFrame_goesOnAfterTheSound", 100, kMax, kSeconds, 0.0, 100},
+    {"TimeBeyondEveryFrame_startsAtZero", std::nullopt, kMax, kSeconds, 0.0, 0},
+    {"TimeBeforeEveryFrame_goesOnAfterTheSound", 100, kMin, kSeconds, 0.0, 100},
+    {"TimeBeforeEveryFrame_startsAtZero", std::nullopt, kMin, kSeconds, 0.0, 0},
+    {"TimeNotExactToTheFrame_goesOnAfterTheSound", 100, std::int64_t{1} << 62, kSamples, 0.0, 100},
+    {"InfiniteTime_goesOnAfterTheSound", 100, 1000, kNoUnit, 0.0, 100},
+    {"TimeNotANumber_startsAtZero", std::nullopt, 0, kNoUnit, 0.0, 0},
+    {"OriginInfinite_startsAtZero", std::nullopt, 4800, kSamples, kInfinity, 0},
+    {"OriginNotANumber_goesOnAfterTheSound", 100, 4800, kSamples, kNotANumber, 100},
+    {"GoodTime_afterSoundPlacedFarBefore", kMin, 4800, kSamples, 0.0, 4800},
+};
+
+class DamagedSoundTimestamp : public ::testing::TestWithParam<SoundCase> {};
+
+TEST_P(DamagedSoundTimestamp, Sound_goesWhereItsTimeCanBeCounted) {
+    const SoundCase& c = GetParam();
+    EXPECT_EQ(soundFrameAt(c.next, c.pts, c.timeBase, c.originSeconds, 48000), c.frame);
+}
+
+INSTANTIATE_TEST_SUITE_P(Timestamps, DamagedSoundTimestamp, ::testing::ValuesIn(kSoundCases),
+                         [](const ::testing::TestParamInfo<SoundCase>& info) {
                              return std::string(info.param.name);
                          });
 
