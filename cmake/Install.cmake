@@ -4,10 +4,12 @@
 # anywhere; `cpack` makes a Debian package that puts it at /opt/vestora and adds the desktop
 # entry to the applications menu.
 #
-# Two components: `program` is the directory itself (with a systemd user unit for it,
+# Three components: `program` is the directory itself (with a systemd user unit for it,
 # vestora.service, to copy into ~/.config/systemd/user); `menu`, the entry in
-# /usr/share/applications and that unit in /usr/lib/systemd/user, is left out of a plain
-# install, which must not write outside its directory, and only the package carries it.
+# /usr/share/applications and that unit in /usr/lib/systemd/user, and `debian`, what
+# Debian's policy asks of a package in /usr/share/doc and /usr/share/lintian, are left out
+# of a plain install, which must not write outside its directory; only the package carries
+# them.
 
 # Unless told otherwise, the directory is the one the package uses; the usual /usr/local
 # would scatter clips into a shared tree.
@@ -75,7 +77,7 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
 set(CPACK_PACKAGING_INSTALL_PREFIX ${VESTORA_PACKAGE_DIR})
 set(CPACK_STRIP_FILES ON)
 set(CPACK_VERBATIM_VARIABLES ON)
-set(CPACK_COMPONENTS_ALL program menu)
+set(CPACK_COMPONENTS_ALL program menu debian)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
 
@@ -84,12 +86,13 @@ set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
 set(CPACK_DEBIAN_PACKAGE_SECTION video)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# The summary above is the synopsis line; this is the text below it.
+# The summary above is the synopsis line; this is the text below it, in lines of at most 80
+# characters, as Debian's policy wants them.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Vestora is the full-screen front end of the bilingual (Korean and English)
 collection of garment design drawings for men, women, children and babies.
 It opens on a start picture with two language buttons and plays the
-collection's clips. It takes mouse clicks and taps, reads no configuration and writes
-nothing. The program and its demo clips live in ${VESTORA_PACKAGE_DIR}.")
+collection's clips. It takes mouse clicks and taps, reads no configuration
+and writes nothing. The program and its demo clips live in ${VESTORA_PACKAGE_DIR}.")
 # The shared libraries it links come from dpkg-shlibdeps with the versions their symbols
 # need. What it uses without linking is declared here: the platform plugin that opens its
 # window (X11's and Wayland's), and the fonts its button captions and error messages are
@@ -127,5 +130,28 @@ foreach(library IN ITEMS libavutil libswresample libswscale libavcodec libavform
                         "declare it")
     endif()
 endforeach()
+
+# Debian's checkers (lintian) want a copyright file in the machine-readable format and the
+# package's changelog, compressed as dpkg's tools do (best, no name or time stamp), and read
+# the reasons for what the package does on purpose from its overrides. The changelog's
+# date is the build's, or SOURCE_DATE_EPOCH's when that is set.
+set(VESTORA_DEBIAN_VERSION "${PROJECT_VERSION}-${CPACK_DEBIAN_PACKAGE_RELEASE}")
+string(TIMESTAMP VESTORA_COPYRIGHT_YEAR "%Y" UTC)
+string(TIMESTAMP VESTORA_PACKAGE_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
+set(vestora_debian_dir ${CMAKE_BINARY_DIR}/debian)
+configure_file(${CMAKE_SOURCE_DIR}/dist/copyright.in ${vestora_debian_dir}/copyright @ONLY)
+configure_file(${CMAKE_SOURCE_DIR}/dist/changelog.Debian.in ${vestora_debian_dir}/changelog.Debian
+    @ONLY)
+find_program(VESTORA_GZIP gzip REQUIRED)
+add_custom_command(OUTPUT ${vestora_debian_dir}/changelog.Debian.gz
+    COMMAND ${VESTORA_GZIP} -9 -n -f -k ${vestora_debian_dir}/changelog.Debian
+    DEPENDS ${vestora_debian_dir}/changelog.Debian
+    COMMENT "Compressing the package's changelog"
+    VERBATIM)
+add_custom_target(vestora-changelog ALL DEPENDS ${vestora_debian_dir}/changelog.Debian.gz)
+install(FILES ${vestora_debian_dir}/copyright ${vestora_debian_dir}/changelog.Debian.gz
+    DESTINATION /usr/share/doc/vestora COMPONENT debian EXCLUDE_FROM_ALL)
+install(FILES ${CMAKE_SOURCE_DIR}/dist/lintian-overrides
+    DESTINATION /usr/share/lintian/overrides RENAME vestora COMPONENT debian EXCLUDE_FROM_ALL)
 
 include(CPack)

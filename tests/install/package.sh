@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# The Debian package: cpack makes it, apt installs it with every dependency it declares, it
-# puts the program and its clips in /opt/vestora and its entry in the applications menu,
-# declares exactly what the program needs at run time, and the program started from the
-# menu entry comes up on its start screen and closes with 0. Removing it leaves nothing.
+# The Debian package: cpack makes it, Debian's own checkers (lintian on the package,
+# desktop-file-validate on its menu entry) find no error or warning in it but what it
+# overrides with a reason, apt installs it with every dependency it declares, it puts the
+# program and its clips in /opt/vestora and its entry in the applications menu, declares
+# exactly what the program needs at run time, and the program started from the menu entry
+# comes up on its start screen and closes with 0. Removing it leaves nothing.
 # The machine's package database is changed for the run, so it needs root and refuses to
 # touch a Vestora that was installed before.
 # Usage: package.sh BUILD_DIR SOURCE_DIR
@@ -52,20 +54,37 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 [[ "$(field Maintainer)" == *"<"*@*">" ]] || fail "no maintainer address"
 [ -n "$(field Description)" ] || fail "no description"
 
+# lintian, as Debian checks its own packages: what the package does on purpose is in its
+# overrides (dist/lintian-overrides), each with its reason; anything else it calls an
+# error or a warning fails.
+command -v lintian >/dev/null || fail "lintian is not installed (scripts/deps installs it)"
+lintian --fail-on error,warning "$deb" >"$E2E_TMP/lintian.log" 2>&1 ||
+    { cat "$E2E_TMP/lintian.log" >&2; fail "lintian finds errors or warnings in the package"; }
+cat "$E2E_TMP/lintian.log"
+echo "lintian: no errors or warnings"
+
 started=$SECONDS
 $sudo apt-get install -y "$deb" >"$E2E_TMP/apt.log" 2>&1 ||
     { cat "$E2E_TMP/apt.log" >&2; fail "apt-get could not install the package"; }
 installed || fail "dpkg does not list vestora as installed"
 echo "installed in $((SECONDS - started)) s"
 
-# Everything the package holds is under /opt/vestora, but for its menu entry and its
-# systemd user unit.
-outside=$(dpkg -L vestora | grep -vE '^(/\.|/opt|/opt/vestora(/.*)?|/usr|/usr/share|/usr/share/applications|/usr/share/applications/vestora\.desktop|/usr/lib|/usr/lib/systemd|/usr/lib/systemd/user|/usr/lib/systemd/user/vestora\.service)$' || true)
+# Everything the package holds is under /opt/vestora, but for its menu entry, its systemd
+# user unit and what Debian asks of every package (copyright, changelog, lintian overrides).
+outside=$(dpkg -L vestora | grep -vE '^(/\.|/opt|/opt/vestora(/.*)?|/usr|/usr/share|/usr/share/applications|/usr/share/applications/vestora\.desktop|/usr/lib|/usr/lib/systemd|/usr/lib/systemd/user|/usr/lib/systemd/user/vestora\.service|/usr/share/doc|/usr/share/doc/vestora|/usr/share/doc/vestora/(copyright|changelog\.Debian\.gz)|/usr/share/lintian|/usr/share/lintian/overrides|/usr/share/lintian/overrides/vestora)$' || true)
 [ -z "$outside" ] || fail "the package installs outside /opt/vestora: $outside"
 [ -x /opt/vestora/vestora ] || fail "no /opt/vestora/vestora"
 check_clips /opt/vestora "$src"
 check_icon /opt/vestora/vestora.png
 check_desktop_entry /usr/share/applications/vestora.desktop /opt/vestora
+# desktop-file-validate fails only on errors; its warnings fail here too, its hints do not.
+command -v desktop-file-validate >/dev/null ||
+    fail "desktop-file-validate is not installed (scripts/deps installs desktop-file-utils)"
+validation=$(desktop-file-validate /usr/share/applications/vestora.desktop 2>&1) ||
+    fail "desktop-file-validate rejects the menu entry: $validation"
+! grep -E ': (error|warning): ' <<<"$validation" ||
+    fail "desktop-file-validate warns about the menu entry"
+[ -z "$validation" ] || echo "$validation"
 
 # Its dependencies, exactly: the run-time packages scripts/deps names, and the packages of
 # the libraries the executable links, nothing more.
@@ -120,4 +139,5 @@ $sudo apt-get purge -y vestora >>"$E2E_TMP/apt.log" 2>&1 || fail "apt-get could 
 ! dpkg-query -W vestora >/dev/null 2>&1 || fail "dpkg still knows vestora after the purge"
 [ ! -e /opt/vestora ] || fail "/opt/vestora is left after the purge"
 [ ! -e /usr/share/applications/vestora.desktop ] || fail "the menu entry is left after the purge"
+[ ! -e /usr/share/doc/vestora ] || fail "/usr/share/doc/vestora is left after the purge"
 echo "PASS"

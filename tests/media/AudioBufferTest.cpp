@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <future>
+#include <limits>
 #include <vector>
 
 using media::engine::AudioBuffer;
@@ -96,3 +98,37 @@ TEST(AudioBuffer, Discard_dropsEverything_untilResumedAtALaterTime) {
     EXPECT_EQ(buffer.readPosition(), 305);
     EXPECT_EQ(read(buffer, 6), concat({frames(3, 5), frames(0, 1)}));
 }
+
+namespace {
+
+// Sound placed by a damaged timestamp at the far end of the clip's frames.
+struct FarWrite {
+    const char* name;
+    std::int64_t first;
+    std::int64_t frames;
+    std::int64_t held; // frames held after it
+};
+
+constexpr std::int64_t kLastFrame = std::numeric_limits<std::int64_t>::max();
+
+const FarWrite kFarWrites[] = {
+    {"EndingPastTheLastFrame_isDropped", kLastFrame - 2, 5, 0},
+    {"EndingJustBeforeTheLastFrame_isHeldLikeAnySoundAhead", kLastFrame - 10, 5, 5},
+};
+
+class AudioBufferFarWrite : public ::testing::TestWithParam<FarWrite> {};
+
+} // namespace
+
+TEST_P(AudioBufferFarWrite, Write_placesOnlyWhatItCanCount) {
+    const FarWrite& c = GetParam();
+    AudioBuffer buffer(2, 100, 0); // holds 1000 frames
+    EXPECT_TRUE(buffer.write(c.first, frames(4, static_cast<int>(c.frames)).data(), c.frames));
+    EXPECT_EQ(buffer.heldFrames(), c.held);
+    EXPECT_EQ(read(buffer, 2), frames(0, 2));
+}
+
+INSTANTIATE_TEST_SUITE_P(DamagedTimestamps, AudioBufferFarWrite, ::testing::ValuesIn(kFarWrites),
+                         [](const ::testing::TestParamInfo<FarWrite>& info) {
+                             return std::string(info.param.name);
+                         });

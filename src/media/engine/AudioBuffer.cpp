@@ -1,5 +1,7 @@
 #include "AudioBuffer.h"
 
+#include "CheckedMath.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -23,9 +25,14 @@ bool AudioBuffer::write(std::int64_t first, const std::uint8_t* data, std::int64
         return false;
     if (discarding)
         return true;
+    // Sound that would end past the last frame a clip can count was placed there by a
+    // damaged timestamp: it has no time to be played at.
+    const std::optional<std::int64_t> dataEnd = checkedAdd(first, frames);
+    if (!dataEnd)
+        return true;
     // Keep only what is still to be played and not already written, and no more than fits.
     const std::int64_t start = std::max({first, position, written});
-    const std::int64_t end = std::min(first + frames, start + (maxHeld - held));
+    const std::int64_t end = std::min(*dataEnd, saturatingAdd(start, maxHeld - held));
     if (start >= end)
         return true;
     const auto* from = data + (start - first) * frameBytes;

@@ -1,5 +1,6 @@
 #include "AudioDecoder.h"
 
+#include "CheckedMath.h"
 #include "Ffmpeg.h"
 
 #include <algorithm>
@@ -12,6 +13,23 @@ namespace {
 // gap or a cut in the file), not rounding or resampler delay.
 constexpr double kJumpSeconds = 0.1;
 } // namespace
+
+std::int64_t soundFrameAt(std::optional<std::int64_t> next, std::int64_t pts, AVRational timeBase,
+                          double originSeconds, int rate) {
+    // A time that comes to no countable frame (a damaged timestamp, time base or origin)
+    // is as good as none.
+    const std::optional<std::int64_t> byTime =
+        pts == AV_NOPTS_VALUE ? std::nullopt
+                              : wholeNumberOf((pts * av_q2d(timeBase) - originSeconds) * rate);
+    if (!byTime)
+        return next.value_or(0);
+    // A distance too great to subtract is a jump like any other.
+    const std::optional<std::int64_t> distance =
+        next ? checkedSub(*byTime, *next) : std::optional<std::int64_t>();
+    if (!distance || std::abs(static_cast<double>(*distance)) > kJumpSeconds * rate)
+        return *byTime; // may be negative: the buffer drops sound from before clip time 0
+    return *next;
+}
 
 std::unique_ptr<AudioDecoder> AudioDecoder::create(const AVStream* stream, AudioFormat output,
                                                    AudioBuffer& buffer) {
@@ -79,15 +97,7 @@ bool AudioDecoder::place(const AVFrame* decoded) {
             return true; // unplayable sound: the clip goes on silent
         }
     }
-    const std::int64_t pts = decoded->best_effort_timestamp;
-    if (pts != AV_NOPTS_VALUE) {
-        const double seconds = pts * av_q2d(timeBase) - originSeconds;
-        const auto byTime = static_cast<std::int64_t>(std::llround(seconds * output.rate));
-        if (!next || std::abs(byTime - *next) > kJumpSeconds * output.rate)
-            next = byTime; // may be negative: the buffer drops sound from before clip time 0
-    }
-    if (!next)
-        next = 0;
+    next = soundFrameAt(next, decoded->best_effort_timestamp, timeBase, originSeconds, output.rate);
     return convert(const_cast<const std::uint8_t**>(decoded->extended_data), decoded->nb_samples);
 }
 

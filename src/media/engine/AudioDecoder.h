@@ -21,6 +21,15 @@ struct AudioFormat {
     int bytesPerFrame() const { return channels * ffmpeg().av_get_bytes_per_sample(sampleFormat); }
 };
 
+// The output frame at which sound stamped `pts` (in `timeBase`; AV_NOPTS_VALUE if unknown)
+// belongs, at `rate` frames a second from clip time 0 at `originSeconds`. `next` is where
+// the sound before it ends (none before the first): sound goes on there unless its own
+// time is a real jump away, so rounding and resampler delay never open gaps or overlaps.
+// A missing timestamp goes on too (at 0 for the first sound), and so does one that counts
+// no frame: not finite, or beyond what a double counts exactly.
+std::int64_t soundFrameAt(std::optional<std::int64_t> next, std::int64_t pts, AVRational timeBase,
+                          double originSeconds, int rate);
+
 class AudioDecoder {
 public:
     // Null when the stream cannot be decoded or resampled: the clip then plays silent.

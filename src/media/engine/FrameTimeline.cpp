@@ -1,5 +1,6 @@
 #include "FrameTimeline.h"
 
+#include "CheckedMath.h"
 #include "Ffmpeg.h"
 
 extern "C" {
@@ -42,17 +43,26 @@ FrameTimeline::FrameTimeline(AVRational timeBase, AVRational frameRate)
 std::optional<std::int64_t> FrameTimeline::indexOf(std::int64_t ts) const {
     if (ts == AV_NOPTS_VALUE || !origin || timeBase.num <= 0 || timeBase.den <= 0)
         return std::nullopt;
+    // Timestamps too far apart to subtract cannot both be times of one stream: damage.
+    const std::optional<std::int64_t> sinceOrigin = checkedSub(ts, *origin);
+    if (!sinceOrigin)
+        return std::nullopt;
     const AVRational frameDuration = av_inv_q(rate);
     return ffmpeg().av_rescale_q_rnd(
-        ts - *origin, timeBase, frameDuration,
+        *sinceOrigin, timeBase, frameDuration,
         static_cast<AVRounding>(AV_ROUND_NEAR_INF | AV_ROUND_PASS_MINMAX));
+}
+
+bool FrameTimeline::closeAhead(std::int64_t index) const {
+    const std::optional<std::int64_t> leap = checkedSub(index, last);
+    return leap && *leap > 0 && *leap <= maxLeap;
 }
 
 std::int64_t FrameTimeline::picture(std::int64_t pts) {
     if (!origin && pts != AV_NOPTS_VALUE)
         origin = pts;
     std::int64_t index = last + 1;
-    if (const auto byTime = indexOf(pts); byTime && *byTime > index && *byTime - last <= maxLeap)
+    if (const auto byTime = indexOf(pts); byTime && *byTime > index && closeAhead(*byTime))
         index = *byTime;
     last = index;
     return index;
@@ -60,7 +70,7 @@ std::int64_t FrameTimeline::picture(std::int64_t pts) {
 
 std::optional<std::int64_t> FrameTimeline::repeat(std::int64_t ts) {
     const auto byTime = indexOf(ts);
-    if (last < 0 || !byTime || *byTime <= last || *byTime - last > maxLeap)
+    if (last < 0 || !byTime || !closeAhead(*byTime))
         return std::nullopt;
     last = *byTime;
     return last;
@@ -68,7 +78,7 @@ std::optional<std::int64_t> FrameTimeline::repeat(std::int64_t ts) {
 
 void FrameTimeline::endAt(std::int64_t duration) {
     const auto frames = indexOf(duration); // from the first picture: a count, not an index
-    if (last >= 0 && frames && *frames > count() && *frames - last <= maxLeap)
+    if (last >= 0 && frames && *frames > count() && closeAhead(*frames))
         last = *frames - 1;
 }
 

@@ -8,7 +8,7 @@
 //
 // Indices only grow. A picture whose timestamp is missing, repeated or goes backwards
 // takes the next index; a timestamp that leaps far ahead (damage, not a gap of skipped
-// frames) is distrusted the same way.
+// frames) is distrusted the same way, and so is one too far from the first to count from.
 //
 // Threads: owned by the decode pipeline; used by one thread at a time (the GUI thread
 // during an open, the decode thread afterwards).
@@ -45,6 +45,9 @@ public:
 
 private:
     std::optional<std::int64_t> indexOf(std::int64_t ts) const;
+    // Past the last index by no more than maxLeap. Indices grow by at most that much a
+    // step, so `last + 1` always fits.
+    bool closeAhead(std::int64_t index) const;
 
     AVRational timeBase;
     AVRational rate;
