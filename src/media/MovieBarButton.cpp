@@ -1,5 +1,7 @@
 #include "MovieBarButton.h"
 
+#include "FocusRing.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <qdrawutil.h>
@@ -57,7 +59,9 @@ QPainterPath glyphPath(MovieBarButton::Glyph glyph, QPoint centre) {
 MovieBarButton::MovieBarButton(Glyph glyph, QWidget* parent)
     : QAbstractButton(parent)
     , shown(glyph) {
-    setFocusPolicy(Qt::NoFocus);
+    // Reached by Tab only: a click leaves the focus where the keys put it.
+    setFocusPolicy(Qt::TabFocus);
+    platform::repaintOnInputModeChange(*this);
 }
 
 void MovieBarButton::setGlyph(Glyph glyph) {
@@ -89,6 +93,8 @@ void MovieBarButton::paintEvent(QPaintEvent*) {
         painter.setBrush(pal.color(QPalette::Active, QPalette::Dark));
         painter.drawPath(glyphPath(shown, centre));
     }
+    if (platform::showsFocusRing(*this))
+        platform::paintFocusRing(painter, *this);
 }
 
 } // namespace media

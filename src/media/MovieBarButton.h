@@ -1,7 +1,7 @@
 #pragma once
 // A button of the movie control's bar: the classic raised face with a small black glyph
 // (play, pause, stop, sound on, sound off), sunken while pressed, the glyph embossed grey when
-// disabled.
+// disabled. Tab reaches it, and while keys are in use it shows the focus by a ring.
 
 #include <QAbstractButton>
 

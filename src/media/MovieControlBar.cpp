@@ -37,6 +37,12 @@ MovieControlBar::MovieControlBar(QWidget* parent)
     time->setObjectName(QStringLiteral("timeLabel"));
     play->setToolTip(tr("Play"));
     stop->setToolTip(tr("Stop"));
+    stop->setAccessibleName(tr("Stop"));
+    stop->setAccessibleDescription(tr("Stops the film and goes back to its start."));
+    play->setAccessibleDescription(tr("Plays or pauses the film in the side pane."));
+    mute->setAccessibleDescription(tr("Switches the side pane's sound off or on."));
+    track->setAccessibleName(tr("Position"));
+    track->setAccessibleDescription(tr("Where the side pane's film is, in seconds."));
     time->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     connect(play, &QAbstractButton::clicked, this, &MovieControlBar::playPauseClicked);
     connect(stop, &QAbstractButton::clicked, this, &MovieControlBar::stopClicked);
@@ -54,10 +60,13 @@ void MovieControlBar::setStatus(const Status& status) {
     // Sound can be switched off and on whether or not a clip is open: it holds for the next.
     mute->setGlyph(status.muted ? MovieBarButton::Glyph::Muted : MovieBarButton::Glyph::Sound);
     mute->setToolTip(status.muted ? tr("Sound on") : tr("Sound off"));
+    mute->setAccessibleName(mute->toolTip());
     track->setEnabled(status.open);
     time->setEnabled(status.open);
     play->setGlyph(status.playing ? MovieBarButton::Glyph::Pause : MovieBarButton::Glyph::Play);
     play->setToolTip(status.playing ? tr("Pause") : tr("Play"));
+    play->setAccessibleName(play->toolTip());
+    track->setFramesPerSecond(status.framesPerSecond);
     track->setRange(std::max(status.length, status.position));
     track->setValue(status.position);
     const double fps = status.framesPerSecond;

@@ -1,6 +1,8 @@
 #include "Image.h"
 
+#include "Accessible.h"
 #include "Application.h"
+#include "FocusRing.h"
 #include "Pictures.h"
 
 #include <QMouseEvent>
@@ -10,6 +12,14 @@
 TImage::TImage(QWidget* parent)
     : QWidget(parent) {
     setAttribute(Qt::WA_AcceptTouchEvents);
+    platform::repaintOnInputModeChange(*this);
+    // Before anything asks Qt for this element's face, which it then keeps.
+    platform::installAccessibleFaces();
+}
+
+void TImage::click() {
+    if (isEnabled())
+        Application->guard([this] { emit onClick(this); });
 }
 
 bool TImage::event(QEvent* event) {
@@ -18,7 +28,7 @@ bool TImage::event(QEvent* event) {
     // Taken whole, so the touch does not also come as a mouse click made from it.
     event->accept();
     if (tap.feed(*this, *static_cast<QTouchEvent*>(event)) == platform::TapGesture::Step::Tapped)
-        Application->guard([this] { emit onClick(this); });
+        click();
     return true;
 }
 
@@ -58,10 +68,14 @@ void TImage::fitToPicture() {
 }
 
 void TImage::paintEvent(QPaintEvent*) {
-    if (pic.isNull())
+    const bool ring = platform::showsFocusRing(*this);
+    if (pic.isNull() && !ring)
         return;
     QPainter painter(this);
-    painter.drawImage(0, 0, pic);
+    if (!pic.isNull())
+        painter.drawImage(0, 0, pic);
+    if (ring)
+        platform::paintFocusRing(painter, *this);
 }
 
 void TImage::mousePressEvent(QMouseEvent* event) {
@@ -69,9 +83,9 @@ void TImage::mousePressEvent(QMouseEvent* event) {
 }
 
 void TImage::mouseReleaseEvent(QMouseEvent* event) {
-    const bool click = pressed && event->button() == Qt::LeftButton &&
-                       rect().contains(event->position().toPoint());
+    const bool inside = pressed && event->button() == Qt::LeftButton &&
+                        rect().contains(event->position().toPoint());
     pressed = false;
-    if (click)
-        Application->guard([this] { emit onClick(this); });
+    if (inside)
+        click();
 }

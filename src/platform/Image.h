@@ -3,6 +3,9 @@
 // its bounds, and nothing else: without a picture it is a transparent rectangle that still
 // takes clicks wherever it is visible, which is how the hot spots over the painted labels
 // work. With autoSize it takes its picture's size. A tap (TapGesture.h) is a click too.
+// Given a focus policy, a hot spot takes the keys' focus and shows it by a ring around its
+// rectangle (FocusRing.h); click() then does what a click does, for keys and assistive
+// technologies alike (its accessible face is a push button; a picture's is a graphic).
 
 #include <QImage>
 #include <QString>
@@ -28,6 +31,9 @@ public:
 
     bool autoSize() const { return sizeToPicture; }
     void setAutoSize(bool on);
+
+    // What a click does, raised by other means (a key, an assistive technology).
+    void click();
 
 signals:
     // A left-button press and release both inside the element, or a tap on it.

@@ -1,6 +1,7 @@
 #include "SpeedButton.h"
 
 #include "Application.h"
+#include "FocusRing.h"
 
 #include <QPainter>
 #include <QTouchEvent>
@@ -12,6 +13,7 @@ TSpeedButton::TSpeedButton(QWidget* parent)
     setAttribute(Qt::WA_AcceptTouchEvents);
     connect(this, &QAbstractButton::clicked, this,
             [this] { Application->guard([this] { emit onClick(this); }); });
+    platform::repaintOnInputModeChange(*this);
 }
 
 bool TSpeedButton::event(QEvent* event) {
@@ -70,4 +72,6 @@ void TSpeedButton::paintEvent(QPaintEvent*) {
         painter.setPen(pal.color(QPalette::Active, QPalette::Dark));
         painter.drawText(textRect, align, text());
     }
+    if (platform::showsFocusRing(*this))
+        platform::paintFocusRing(painter, *this);
 }

@@ -1,7 +1,9 @@
 #pragma once
 // A push button of the classic desktop kind: raised bevel, centred caption, no glyph.
 // Disabled, it draws its caption embossed and takes no clicks. A tap (TapGesture.h) is a
-// click too: the button goes down under the finger and clicks when it lifts.
+// click too: the button goes down under the finger and clicks when it lifts. It takes no
+// focus unless the form gives it a focus policy; with the focus it shows a ring while keys
+// are in use (FocusRing.h).
 
 #include <QAbstractButton>
 #include <QColor>

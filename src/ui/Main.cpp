@@ -3,6 +3,7 @@
 #include "AMovie_OCX.h"
 #include "Application.h"
 #include "Geometry.h"
+#include "Guide.h"
 #include "ProgramPath.h"
 
 #include <QFile>
@@ -39,6 +40,32 @@ TForm1::TForm1(QWidget* Owner)
         media::clipPath(appDir, media::Clip::Introduction, media::Language::Korean);
     ActiveMovie1->setFileName(QFile::decodeName(QByteArray::fromStdString(introduction)));
     ActiveMovie1->Run();
+
+    setUpGuide();
+}
+
+void TForm1::setUpGuide() {
+    // Escape is Back, and only where Back can be clicked.
+    guide = new ui::Guide(this, [this] {
+        if (back->isVisible() && back->isEnabled())
+            back->click();
+    });
+    // Reading order: the language buttons, each selection's labels as they are painted
+    // (whole collection, man, woman, child, baby), Back, Close, then the side pane's bar.
+    QList<QWidget*> order{
+        b_korean,           b_english,           title,     manImage,     womanImage,
+        childbabyImage,     childbabyImage1,     title_eng, manImage_eng, womanImage_eng,
+        childbabyImage_eng, childbabyImage1_eng, back,      close};
+    for (const char* name : {"playButton", "stopButton", "muteButton"})
+        if (auto* paneButton = ActiveMovie1->findChild<QWidget*>(QLatin1String(name)))
+            order.push_back(paneButton);
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
+    guide->focusQuietly(b_korean);
+}
+
+QWidget* TForm1::firstHotSpot() const {
+    return koreanMode ? title : title_eng;
 }
 
 TForm1::~TForm1() = default;
@@ -138,31 +165,35 @@ void TForm1::b_englishClick(QObject*) {
 }
 
 void TForm1::chooseLanguage(bool korean) {
+    chosen = korean ? b_korean : b_english;
     koreanMode = korean;
     playState = korean ? 1 : 2;
     setStartGroupVisible(false);
     setPlaybackVisible(true);
     setBackEnabled(true);
+    guide->focusQuietly(back);
     startClip(media::Clip::Introduction);
 }
 
-void TForm1::manImageClick(QObject*) {
-    startCategory(3, media::Clip::Man);
+void TForm1::manImageClick(QObject* Sender) {
+    startCategory(3, media::Clip::Man, Sender);
 }
 
-void TForm1::womanImageClick(QObject*) {
-    startCategory(4, media::Clip::Woman);
+void TForm1::womanImageClick(QObject* Sender) {
+    startCategory(4, media::Clip::Woman, Sender);
 }
 
-void TForm1::childbabyImageClick(QObject*) {
-    startCategory(5, media::Clip::ChildBaby);
+void TForm1::childbabyImageClick(QObject* Sender) {
+    startCategory(5, media::Clip::ChildBaby, Sender);
 }
 
-void TForm1::titleClick(QObject*) {
-    startCategory(6, media::Clip::Whole);
+void TForm1::titleClick(QObject* Sender) {
+    startCategory(6, media::Clip::Whole, Sender);
 }
 
-void TForm1::startCategory(int state, media::Clip clip) {
+void TForm1::startCategory(int state, media::Clip clip, QObject* hotSpot) {
+    chosen = qobject_cast<QWidget*>(hotSpot);
+    guide->focusQuietly(back);
     playState = state;
     setSelectionVisible(false);
     setPlaybackVisible(true);
@@ -172,7 +203,31 @@ void TForm1::startCategory(int state, media::Clip clip) {
 void TForm1::startClip(media::Clip clip) {
     MediaPlayer1->setFileName(media::clipPath(appDir, clip, currentLanguage()));
     MediaPlayer1->Open();
-    MediaPlayer1->Play();
+    guide->clipStarting(clipName(clip), screenLanguage(), [this] { MediaPlayer1->Play(); });
+}
+
+ui::ScreenLanguage TForm1::screenLanguage() const {
+    return koreanMode ? ui::ScreenLanguage::Korean : ui::ScreenLanguage::English;
+}
+
+QString TForm1::clipName(media::Clip clip) const {
+    // A category is called what its label on the screen is called; child and baby share one.
+    if (clip != media::Clip::Introduction && chosen && chosen != b_korean && chosen != b_english)
+        return chosen->accessibleName();
+    const bool korean = koreanMode;
+    switch (clip) {
+    case media::Clip::Introduction:
+        return korean ? QStringLiteral("소개") : QStringLiteral("Introduction");
+    case media::Clip::Man:
+        return korean ? QStringLiteral("남성") : QStringLiteral("Man");
+    case media::Clip::Woman:
+        return korean ? QStringLiteral("여성") : QStringLiteral("Woman");
+    case media::Clip::ChildBaby:
+        return korean ? QStringLiteral("아동과 유아") : QStringLiteral("Child and baby");
+    case media::Clip::Whole:
+        return korean ? QStringLiteral("전체 컬렉션") : QStringLiteral("Whole collection");
+    }
+    return {};
 }
 
 media::Language TForm1::currentLanguage() const {
@@ -191,6 +246,12 @@ void TForm1::backClick(QObject*) {
     // The clip is neither stopped nor closed: it plays on unseen until the next one opens.
     setPlaybackVisible(false);
     MediaPlayer1->hide();
+    if (start->isVisible()) {
+        guide->backAtStart(koreanMode ? b_korean : b_english);
+    } else {
+        QWidget* leading = chosen && chosen->isVisible() ? chosen.data() : firstHotSpot();
+        guide->backAtSelection(screenLanguage(), leading);
+    }
 }
 
 std::optional<TForm1::AwaitedClip> TForm1::awaitedClip() const {
@@ -230,4 +291,5 @@ void TForm1::Timer1Timer(QObject*) {
     else
         setEnglishSelectionVisible(true);
     setPlaybackVisible(false);
+    guide->clipEnded(clipName(awaited->clip), screenLanguage(), firstHotSpot());
 }

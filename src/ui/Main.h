@@ -2,15 +2,24 @@
 // The main window: the start picture with its two language buttons, the selection pictures
 // with their hot spots, the playback panel, Back and Close, and the side movie pane, all
 // built from the stored form Main.ui. Screens exist only as the visibility of element
-// groups; the state is three private members.
+// groups; the state is three private members. Beside the mouse and touch, keys, screen
+// readers and the kiosk's own voice reach every control through the window's guide
+// (Guide.h); for a mouse or touch visitor it changes nothing.
 
 #include "Form.h"
 #include "ui_Main.h"
 
 #include "ClipCatalogue.h"
 
+#include <QPointer>
+
 #include <optional>
 #include <string>
+
+namespace ui {
+class Guide;
+enum class ScreenLanguage;
+} // namespace ui
 
 class TForm1 : public TForm, private Ui::TForm1 {
     Q_OBJECT
@@ -59,8 +68,16 @@ private:
     std::optional<AwaitedClip> awaitedClip() const; // none while playState is 0 or unknown
     media::Language currentLanguage() const;
     void chooseLanguage(bool korean);
-    void startCategory(int state, media::Clip clip);
+    void startCategory(int state, media::Clip clip, QObject* hotSpot);
     void startClip(media::Clip clip); // file name, open, play; an open failure throws
+
+    // Keys and voice.
+    void setUpGuide();
+    QWidget* firstHotSpot() const; // of the current language's selection
+    ui::ScreenLanguage screenLanguage() const;
+    QString clipName(media::Clip clip) const; // as the screen calls it
+    ui::Guide* guide = nullptr;
+    QPointer<QWidget> chosen; // the control that started what is on screen, for Back
 
     int playState = 0;
     std::string appDir;

@@ -131,7 +131,8 @@ pixel_difference() {
 }
 
 # Does the screen show picture $1 (a file) at client position ($2, $3)? Takes a new
-# screenshot unless $4 is "last".
+# screenshot unless $4 is "last". SCREEN_TOLERANCE pixels may differ (a focus ring's worth
+# where keys are used; none unless told).
 screen_shows() {
     local picture="$1" x="$2" y="$3" size w h
     size=$(identify -format '%w %h' "$picture[0]")
@@ -139,7 +140,7 @@ screen_shows() {
     [ "${4:-new}" = last ] || shot
     crop "$E2E_TMP/shot.png" $((CLIENT_X + x)) $((CLIENT_Y + y)) "$w" "$h" "$E2E_TMP/crop.png"
     convert "$picture[0]" -depth 8 "PNG24:$E2E_TMP/expected.png"
-    [ "$(pixel_difference "$E2E_TMP/crop.png" "$E2E_TMP/expected.png")" -eq 0 ]
+    [ "$(pixel_difference "$E2E_TMP/crop.png" "$E2E_TMP/expected.png")" -le "${SCREEN_TOLERANCE:-0}" ]
 }
 
 # A left click at a client position, as a person makes it.

@@ -85,6 +85,8 @@ TEST_F(FormTest, holdsEveryElementInCreationOrderWithItsKindBoundsAndPointer) {
     QStringList expected;
     for (const auto& row : kElements)
         expected << QString::fromLatin1(row.name);
+    // After them only the guide's notification, which screen readers read and nothing paints.
+    expected << QStringLiteral("announcement");
     EXPECT_EQ(order, expected);
 
     for (const auto& row : kElements) {

@@ -5,14 +5,17 @@
 #include "FormFixture.h"
 
 #include "Exception.h"
+#include "Guide.h"
 #include "Image.h"
 #include "MediaPlayer.h"
+#include "Speech.h"
 #include "SpeedButton.h"
 
 #include <QSignalSpy>
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class TForm1Inspector {
@@ -22,6 +25,7 @@ public:
         form->MediaPlayer1 = player;
     }
     static TMediaPlayer* player(TForm1* form) { return form->MediaPlayer1; }
+    static ui::Guide* guide(TForm1* form) { return form->guide; }
     static int playState(const TForm1* form) { return form->playState; }
     static void setPlayState(TForm1* form, int state) { form->playState = state; }
     static bool koreanMode(const TForm1* form) { return form->koreanMode; }
@@ -386,3 +390,192 @@ TEST_F(Navigation, clicksOnTheRealElementsReachTheirHandlers) {
 }
 
 } // namespace
+
+// Keys: delivered to the window as the window system delivers them, to the focused control.
+class Keys : public Navigation {
+protected:
+    void SetUp() override {
+        // What the voice would say is seen through the guide; nothing reaches the machine's
+        // speech service.
+        platform::Speech::useEngine({});
+        Navigation::SetUp();
+        showWithOuterSize(1288, 1002);
+        QApplication::setActiveWindow(form);
+        ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() != nullptr; }));
+    }
+
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : form;
+        QTest::keyClick(target, key, modifiers);
+        QCoreApplication::processEvents();
+    }
+    void pressAll(const std::vector<Qt::Key>& keys) {
+        for (Qt::Key k : keys)
+            press(k);
+    }
+    std::string focused() const {
+        QWidget* w = QApplication::focusWidget();
+        return w ? w->objectName().toStdString() : "(none)";
+    }
+};
+
+TEST_F(Keys, theFirstKeyOnlyShowsWhereTheFocusIsAndEnterThenPressesIt) {
+    EXPECT_EQ(focused(), "b_korean");
+    press(Qt::Key_Return);
+    expectScreen(Screen::Start); // shown, not pressed
+    EXPECT_TRUE(player->opened.empty());
+    press(Qt::Key_Return);
+    expectScreen(Screen::Playback);
+    EXPECT_EQ(player->opened, std::vector<std::string>{"/opt/vestora/main.avi"});
+    EXPECT_EQ(focused(), "back");
+}
+
+TEST_F(Keys, tabVisitsTheVisibleControlsInReadingOrderAndShiftTabReturns) {
+    press(Qt::Key_Tab); // the first key: the ring comes up where the focus was
+    run({"b_english", "tick@153"});
+    EXPECT_EQ(focused(), "title_eng");
+    std::vector<std::string> seen{focused()};
+    for (int i = 0; i < 8; ++i) {
+        press(Qt::Key_Tab);
+        seen.push_back(focused());
+    }
+    // The pane has no clip here, so its Play and Stop are disabled and passed by; the order
+    // comes round to the first label again.
+    EXPECT_EQ(seen, std::vector<std::string>({"title_eng", "manImage_eng", "womanImage_eng",
+                                              "childbabyImage_eng", "childbabyImage1_eng", "back",
+                                              "close", "muteButton", "title_eng"}));
+    press(Qt::Key_Backtab);
+    EXPECT_EQ(focused(), "muteButton");
+}
+
+struct ArrowCase {
+    const char* name;
+    std::vector<std::string> before; // events that bring up the screen
+    const char* from;
+    Qt::Key key;
+    const char* to;
+};
+
+class Arrows : public Keys, public ::testing::WithParamInterface<ArrowCase> {};
+
+TEST_P(Arrows, moveToTheNearestControlThatWay) {
+    const ArrowCase& c = GetParam();
+    run(c.before);
+    element(c.from)->setFocus();
+    press(c.key);
+    EXPECT_EQ(focused(), c.to);
+}
+
+const ArrowCase kArrows[] = {
+    {"StartRight", {}, "b_korean", Qt::Key_Right, "b_english"},
+    {"StartLeft", {}, "b_english", Qt::Key_Left, "b_korean"},
+    {"StartNothingLeftOfKorean", {}, "b_korean", Qt::Key_Left, "b_korean"},
+    {"KoreanTitleDownToWoman", {"b_korean", "tick@494"}, "title", Qt::Key_Down, "womanImage"},
+    {"KoreanManRightToWoman", {"b_korean", "tick@494"}, "manImage", Qt::Key_Right, "womanImage"},
+    {"KoreanManDownToChild", {"b_korean", "tick@494"}, "manImage", Qt::Key_Down, "childbabyImage"},
+    {"KoreanWomanDownToBaby",
+     {"b_korean", "tick@494"},
+     "womanImage",
+     Qt::Key_Down,
+     "childbabyImage1"},
+    {"KoreanBabyDownToClose", {"b_korean", "tick@494"}, "childbabyImage1", Qt::Key_Down, "close"},
+    {"KoreanCloseLeftToBack", {"b_korean", "tick@494"}, "close", Qt::Key_Left, "back"},
+    {"KoreanBackUpToChild", {"b_korean", "tick@494"}, "back", Qt::Key_Up, "childbabyImage"},
+    {"EnglishBabyUpToWoman",
+     {"b_english", "tick@153"},
+     "childbabyImage1_eng",
+     Qt::Key_Up,
+     "womanImage_eng"},
+    {"EnglishBackRightToClose", {"b_english", "tick@153"}, "back", Qt::Key_Right, "close"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Keys, Arrows, ::testing::ValuesIn(kArrows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Keys, aWholeVisitByKeysAloneLandsTheFocusWhereAPersonExpectsIt) {
+    press(Qt::Key_Right); // first key: to English
+    EXPECT_EQ(focused(), "b_english");
+    press(Qt::Key_Space);
+    expectScreen(Screen::Playback);
+    run({"tick@153"});
+    expectScreen(Screen::EnglishSelection);
+    EXPECT_EQ(focused(), "title_eng"); // the first label of the selection that came up
+    press(Qt::Key_Down); // the labels below the title's right-aligned line: Woman first
+    EXPECT_EQ(focused(), "womanImage_eng");
+    press(Qt::Key_Return);
+    EXPECT_EQ(TForm1Inspector::playState(form), 4);
+    EXPECT_EQ(focused(), "back");
+    press(Qt::Key_Escape); // Back: the selection, the focus on the label that led away
+    expectScreen(Screen::EnglishSelection);
+    EXPECT_EQ(focused(), "womanImage_eng");
+    press(Qt::Key_Escape); // Back again: the start, on the language that was chosen
+    expectScreen(Screen::Start);
+    EXPECT_EQ(focused(), "b_english");
+    press(Qt::Key_Escape); // nothing to step back to
+    expectScreen(Screen::Start);
+    EXPECT_EQ(player->opened, std::vector<std::string>(
+                                  {"/opt/vestora/main_eng.avi", "/opt/vestora/woman_eng.avi"}));
+    EXPECT_TRUE(errors.isEmpty());
+}
+
+TEST_F(Keys, enterOnCloseEndsTheProgramAndNoOtherKeyDoes) {
+    bool terminated = false;
+    QObject::connect(element<TSpeedButton>("close"), &TSpeedButton::onClick,
+                     [&] { terminated = true; });
+    for (Qt::Key k : {Qt::Key_Escape, Qt::Key_Q, Qt::Key_F4, Qt::Key_Backspace})
+        press(k);
+    EXPECT_FALSE(terminated);
+    element("close")->setFocus();
+    press(Qt::Key_Return);
+    // A button pressed this way goes down for a moment before it clicks, as Qt shows it.
+    EXPECT_TRUE(waitUntil([&] { return terminated; }));
+}
+
+// The kiosk's own voice: on with the first key, off with a click; what it would say is read
+// from the guide (the speech service itself is not used here).
+TEST_F(Keys, theVoiceSaysFocusScreensAndClipsInTheScreensLanguageOnlyAfterAKey) {
+    std::vector<std::string> said;
+    QObject::connect(TForm1Inspector::guide(form), &ui::Guide::spoken,
+                     [&](const QString& text) { said.push_back(text.toStdString()); });
+    // What was said since the last look, once the event loop has had its turn.
+    const auto heard = [&] {
+        QCoreApplication::processEvents();
+        return std::exchange(said, {});
+    };
+    using Said = std::vector<std::string>;
+
+    clickAt(centreOf("b_korean")); // a click: no voice
+    run({"back", "back"});
+    EXPECT_EQ(heard(), Said{});
+
+    press(Qt::Key_Tab); // the first key: the voice comes on and says where the focus is
+    ASSERT_TRUE(TForm1Inspector::guide(form)->voiceOn());
+    EXPECT_EQ(heard(), Said{"English"});
+
+    press(Qt::Key_Return);
+    EXPECT_EQ(heard(), Said{"Playing: Introduction"});
+    run({"tick@153"});
+    EXPECT_EQ(heard(), Said{"Introduction has ended. English selection. Whole collection"});
+    press(Qt::Key_Down);
+    EXPECT_EQ(heard(), Said{"Woman"});
+    press(Qt::Key_Return);
+    EXPECT_EQ(heard(), Said{"Playing: Woman"});
+    press(Qt::Key_Escape);
+    EXPECT_EQ(heard(), Said{"Back at the English selection. Woman"});
+    press(Qt::Key_Escape);
+    EXPECT_EQ(heard(), Said{"Back at the start. Choose your language. English"});
+
+    // Korean screens speak Korean.
+    press(Qt::Key_Left);
+    EXPECT_EQ(heard(), Said{"한국어"});
+    press(Qt::Key_Return);
+    run({"tick@494"});
+    EXPECT_EQ(heard(), Said({"재생 중: 소개",
+                             "소개 영상이 끝났습니다. 한국어 선택 화면입니다. 전체 컬렉션"}));
+
+    // A click turns the voice off: nothing more is said.
+    clickAt(centreOf("manImage"));
+    EXPECT_FALSE(TForm1Inspector::guide(form)->voiceOn());
+    EXPECT_EQ(heard(), Said{});
+    EXPECT_EQ(TForm1Inspector::playState(form), 3);
+}

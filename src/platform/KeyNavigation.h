@@ -1,0 +1,43 @@
+#pragma once
+// Keys for a window that was made for the mouse: Tab and Shift+Tab follow the window's tab
+// order (Qt's own), the arrow keys move to the nearest control in their direction by place
+// on the screen, Enter and Space press the focused control (its accessible Press action, the
+// very step a click takes), and Escape runs the window's step back. Enter and Space act only
+// on a control whose focus ring was already shown: the first key a visitor presses shows
+// where the keys are, and does nothing behind their back. No key closes the window.
+//
+// Controls are the window's visible, enabled widgets that take the focus by Tab.
+//
+// GUI thread only.
+
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+namespace platform {
+
+class KeyNavigation : public QObject {
+    Q_OBJECT
+public:
+    KeyNavigation(QWidget* window, std::function<void()> stepBack);
+
+    enum class Direction { Left, Right, Up, Down };
+    // The control an arrow in `direction` moves to from `from` (null: none that way).
+    QWidget* neighbour(const QWidget* from, Direction direction) const;
+    // Presses `control` as a click would.
+    static void press(QWidget* control);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool handle(QWidget* focus, int key, bool ringShown);
+    QList<QWidget*> controls() const;
+
+    QPointer<QWidget> window;
+    std::function<void()> stepBack;
+};
+
+} // namespace platform

@@ -1,0 +1,180 @@
+#include "Speech.h"
+
+#include <QLocale>
+#include <QPointer>
+#include <QTextToSpeech>
+#include <QThread>
+#include <QTimer>
+
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+QString& engineToUse() {
+    static QString name = QStringLiteral("speechd");
+    return name;
+}
+
+bool hasHangul(const QString& text) {
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if ((u >= 0xAC00 && u <= 0xD7A3) || (u >= 0x1100 && u <= 0x11FF) ||
+            (u >= 0x3130 && u <= 0x318F))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// Lives on the speech thread: owns the engine and says one utterance at a time.
+class Speech::Worker : public QObject {
+    Q_OBJECT
+public:
+    explicit Worker(QString engine)
+        : engineName(std::move(engine)) {}
+
+    void say(quint64 id, const QString& text) {
+        if (!makeEngine()) {
+            emit ended(id, QString());
+            return;
+        }
+        cut();
+        current = id;
+        tts->setLocale(hasHangul(text) ? QLocale(QLocale::Korean, QLocale::SouthKorea)
+                                       : QLocale(QLocale::English, QLocale::UnitedStates));
+        tts->say(text);
+        // An engine that cannot speak does not say so by a change of state.
+        if (tts->state() == QTextToSpeech::Error)
+            finish();
+    }
+
+    void stop() {
+        cut();
+        if (tts)
+            tts->stop(QTextToSpeech::BoundaryHint::Immediate);
+    }
+
+    void shutDown() {
+        stop();
+        delete tts;
+        tts = nullptr;
+    }
+
+signals:
+    void ended(quint64 id, const QString& engine);
+
+private:
+    bool makeEngine() {
+        if (tts)
+            return tts->state() != QTextToSpeech::Error;
+        if (tried)
+            return false;
+        tried = true;
+        if (engineName.isEmpty() || !QTextToSpeech::availableEngines().contains(engineName))
+            return false;
+        tts = new QTextToSpeech(engineName, this);
+        connect(tts, &QTextToSpeech::stateChanged, this, [this](QTextToSpeech::State state) {
+            if (state == QTextToSpeech::Ready || state == QTextToSpeech::Error)
+                finish();
+        });
+        return tts->state() != QTextToSpeech::Error;
+    }
+
+    // The utterance under way is over as far as its listener is concerned.
+    void cut() {
+        if (current)
+            finish();
+    }
+
+    void finish() {
+        const quint64 id = current;
+        current = 0;
+        if (id)
+            emit ended(id, tts ? tts->engine() : QString());
+    }
+
+    const QString engineName;
+    QTextToSpeech* tts = nullptr;
+    bool tried = false;
+    quint64 current = 0;
+};
+
+Speech::Speech(QObject* parent)
+    : QObject(parent) {}
+
+void Speech::useEngine(const QString& name) {
+    engineToUse() = name;
+}
+
+Speech::~Speech() {
+    if (!thread)
+        return;
+    QMetaObject::invokeMethod(worker, &Worker::shutDown, Qt::QueuedConnection);
+    thread->quit();
+    // A speech service that does not answer holds its thread; it is not waited for beyond a
+    // moment, and is left to the end of the process (kept reachable, so no leak is told).
+    constexpr int kShutDownMs = 500;
+    if (thread->wait(kShutDownMs)) {
+        delete worker;
+        return;
+    }
+    static std::vector<std::pair<QThread*, Worker*>> abandoned;
+    thread->setParent(nullptr);
+    abandoned.emplace_back(thread, worker);
+}
+
+void Speech::say(const QString& text) {
+    if (!thread) {
+        thread = new QThread(this);
+        thread->setObjectName(QStringLiteral("speech"));
+        worker = new Worker(engineToUse());
+        worker->moveToThread(thread);
+        connect(worker, &Worker::ended, this, [this](quint64 id, const QString& name) {
+            if (!name.isEmpty())
+                engine = name;
+            utteranceEnded(id);
+        });
+        thread->start();
+    }
+    pending = ++lastId;
+    QMetaObject::invokeMethod(
+        worker, [w = worker, id = pending, text] { w->say(id, text); }, Qt::QueuedConnection);
+}
+
+void Speech::stop() {
+    if (!worker)
+        return;
+    pending = 0;
+    QMetaObject::invokeMethod(worker, &Worker::stop, Qt::QueuedConnection);
+}
+
+void Speech::afterSpeaking(std::function<void()> step, int limitMs) {
+    if (!pending) {
+        step();
+        return;
+    }
+    then = std::move(step);
+    thenFor = pending;
+    QTimer::singleShot(limitMs, this, [this, id = pending] {
+        if (thenFor == id && then)
+            utteranceEnded(id);
+    });
+}
+
+void Speech::utteranceEnded(quint64 id) {
+    if (id == pending)
+        pending = 0;
+    emit finished();
+    if (then && thenFor == id) {
+        auto step = std::move(then);
+        then = nullptr;
+        step();
+    }
+}
+
+} // namespace platform
+
+#include "Speech.moc"

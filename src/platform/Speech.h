@@ -1,0 +1,62 @@
+#pragma once
+// The kiosk's own voice: text spoken through Qt TextToSpeech (speech-dispatcher, with
+// espeak-ng's voices on Debian), Korean or English by the text's own script. A new
+// utterance cuts the one before. Nothing here waits on the speech service: the engine is
+// made on a thread of its own the first time something is said (so a machine that never
+// speaks never loads it), and what is said there is told back by queued signals. Without a
+// speech service nothing is heard and afterSpeaking() runs its step at once.
+//
+// Threads: the public functions are for the GUI thread; the engine lives on the speech
+// thread and is touched only there.
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QThread;
+
+namespace platform {
+
+class Speech : public QObject {
+    Q_OBJECT
+public:
+    explicit Speech(QObject* parent = nullptr);
+    ~Speech() override;
+
+    // Cuts what is being said and says `text`.
+    void say(const QString& text);
+    // Cuts what is being said.
+    void stop();
+    // Runs `step` once the utterance being said now has ended (at once when nothing is
+    // being said), or after `limitMs` whatever the service does, so nothing is held up for
+    // long. A later say() or stop() cuts the utterance, and the step runs then.
+    void afterSpeaking(std::function<void()> step, int limitMs = 6000);
+
+    bool speaking() const { return pending != 0; }
+    // The engine's name once it has been made ("" before, or when none could be).
+    QString engineName() const { return engine; }
+
+    // The Qt TextToSpeech engine to speak through ("speechd"); "" for none, which tests use
+    // to stay off the machine's speech service. Read when an engine is first made.
+    static void useEngine(const QString& name);
+
+signals:
+    // An utterance ended: it was said to the end, cut, or could not be said.
+    void finished();
+
+private:
+    class Worker;
+    void utteranceEnded(quint64 id);
+
+    QThread* thread = nullptr;
+    Worker* worker = nullptr;
+    quint64 lastId = 0;
+    quint64 pending = 0; // the utterance being said, 0 for none
+    std::function<void()> then;
+    quint64 thenFor = 0;
+    QString engine;
+};
+
+} // namespace platform

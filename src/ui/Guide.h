@@ -1,0 +1,76 @@
+#pragma once
+// The window's guide for visitors who do not use the mouse: keys (KeyNavigation), a
+// notification of every screen change and clip for screen readers (Announcement), and the
+// kiosk's own voice (Speech), which speaks focus moves, screen changes, clip starts and ends
+// once a key has been pressed, until a pointer or a tap is used again, and never while a
+// screen reader runs, so nothing is said twice. With the voice on, a clip's sound waits for
+// the voice to say what plays. A mouse or touch visitor meets none of it.
+//
+// The window tells the guide what happened in its own words (a clip started, ended, Back);
+// the guide says it in the screen's language and moves the focus where a visitor expects it.
+//
+// GUI thread only.
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+namespace platform {
+class Announcement;
+class KeyNavigation;
+class ScreenReader;
+class Speech;
+} // namespace platform
+
+namespace ui {
+
+enum class ScreenLanguage { Korean, English };
+
+class Guide : public QObject {
+    Q_OBJECT
+public:
+    // `stepBack` is what Escape does.
+    Guide(QWidget* window, std::function<void()> stepBack);
+    ~Guide() override;
+
+    // A clip called `name` (as its label is named) starts; `play` starts its sound and
+    // pictures, after the voice has said so when it speaks.
+    void clipStarting(const QString& name, ScreenLanguage language, std::function<void()> play);
+    // The clip ended by itself and the selection is up, the focus on `focus`.
+    void clipEnded(const QString& name, ScreenLanguage language, QWidget* focus);
+    // Back brought up the selection, or the start screen, the focus on `focus`.
+    void backAtSelection(ScreenLanguage language, QWidget* focus);
+    void backAtStart(QWidget* focus);
+    // Focus for a screen that needs no words (the playback screen's Back).
+    void focusQuietly(QWidget* focus);
+
+    bool voiceOn() const { return voice; }
+
+signals:
+    // Every text handed to the voice, as it is handed (for tests and the curious).
+    void spoken(const QString& text);
+
+private:
+    void tell(const QString& text, QWidget* focus);
+    void say(const QString& text);
+    void keysInUseChanged(bool keys);
+    void focusMoved(QWidget* now);
+    void speakFocusSoon();
+    static QString nameOf(QWidget* control);
+
+    QPointer<QWidget> window;
+    platform::KeyNavigation* keys = nullptr;
+    platform::Announcement* notice = nullptr;
+    platform::ScreenReader* reader = nullptr;
+    std::unique_ptr<platform::Speech> speech; // made when the voice is first turned on
+    bool voice = false;
+    bool quietFocus = false;   // a focus move the guide makes and speaks of itself
+    bool focusToSpeak = false; // the focused control's name is due to be said
+    quint64 clipGeneration = 0;
+};
+
+} // namespace ui
