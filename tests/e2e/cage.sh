@@ -75,8 +75,9 @@ visit_by_clicks() {
     click "$SPOT_CLOSE"
     gone() { ! kill -0 "$APP_PID" 2>/dev/null; }
     poll 10 gone || fail "Close did not end the program"
-    # The restart loop it runs in ends with it: Close is not a failure.
-    sleep 3
+    # The restart loop it runs in ends with it: Close is not a failure. Once the loop is
+    # gone, nothing is left to start the program again.
+    poll 10 none_left || fail "the restart loop went on after Close"
     ! pgrep -f "^$dir/vestora\$" >/dev/null || fail "the program was started again after Close"
     exec {POINTER[1]}>&-
     wait "$POINTER_PID" 2>/dev/null || true
@@ -103,6 +104,7 @@ restart_loop=(sh -c 'until "$0"; do kill -0 "$PPID" 2>/dev/null || exit; sleep 2
 # once the compositor is gone the program fails and the loop would start it again for ever.
 loop_and_program="$dir/vestora"
 E2E_PATTERNS+=("$loop_and_program")
+none_left() { ! pgrep -f "$loop_and_program" >/dev/null; }
 
 # A failure: the program killed outright. The loop starts it again, at the start screen.
 killed_and_restarted() {
@@ -141,12 +143,14 @@ run_under_cage() {
     [ "$PIC_X" -eq 310 ] && [ "$PIC_Y" -eq 90 ] || fail "the layout rule moved: ($PIC_X, $PIC_Y)"
     expect_screen start 60
 
-    # The pane's picture moves: two screenshots half a second apart differ in its display.
-    picture_moves() {
+    # The pane's picture moves: a later screenshot differs from the first in its display.
+    first_shot() {
         shot || return 1
         pane_part 0 0 "$PANE_W" $((PANE_H - BAR_H)) "$E2E_TMP/first.png"
         time_part "$E2E_TMP/time-first.png"
-        sleep 0.5
+    }
+    poll 10 first_shot || fail "no screenshot of the pane"
+    picture_moves() {
         shot || return 1
         pane_part 0 0 "$PANE_W" $((PANE_H - BAR_H)) "$E2E_TMP/second.png"
         [ "$(pixel_difference "$E2E_TMP/first.png" "$E2E_TMP/second.png")" -ge 200 ]
@@ -168,7 +172,6 @@ run_under_cage() {
         # a program that has no display left.
         kill -KILL "$cage_pid"
         wait "$cage_pid" 2>/dev/null || true
-        none_left() { ! pgrep -f "$loop_and_program" >/dev/null; }
         poll 20 none_left || fail "the restart loop outlived cage"
         echo "with cage gone, the loop ended"
     fi

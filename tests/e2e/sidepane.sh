@@ -67,11 +67,10 @@ wait_window "Vestora 05 Vol. 1 "
 read_geometry
 poll 15 bar_drawn || fail "the pane's control bar is not drawn at ($PANE_X, $PANE_Y)"
 
-# The picture moves: two screenshots half a second apart differ in the pane's display.
+# The picture moves: a later screenshot differs from the first in the pane's display.
+shot
+pane_part 0 0 "$PANE_W" $((PANE_H - BAR_H)) "$E2E_TMP/first.png"
 picture_moves() {
-    shot
-    pane_part 0 0 "$PANE_W" $((PANE_H - BAR_H)) "$E2E_TMP/first.png"
-    sleep 0.5
     shot
     pane_part 0 0 "$PANE_W" $((PANE_H - BAR_H)) "$E2E_TMP/second.png"
     [ "$(pixel_difference "$E2E_TMP/first.png" "$E2E_TMP/second.png")" -ge 200 ]
@@ -79,8 +78,8 @@ picture_moves() {
 poll 15 picture_moves || fail "the pane's picture does not change while main.avi plays"
 colours=$(convert "$E2E_TMP/second.png" -format '%k' info:)
 [ "$colours" -ge 16 ] || fail "the pane shows no picture (only $colours colours)"
-echo "pane plays: $(pixel_difference "$E2E_TMP/first.png" "$E2E_TMP/second.png") pixels changed" \
-    "in half a second, $colours colours"
+echo "pane plays: $(pixel_difference "$E2E_TMP/first.png" "$E2E_TMP/second.png") pixels changed," \
+    "$colours colours"
 
 # Close still ends the program with 0 while the pane plays.
 close_app

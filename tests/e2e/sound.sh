@@ -46,9 +46,11 @@ E2E_PIDS+=($!)
 playing_streams() { [ -n "$(pactl list short sink-inputs)" ]; }
 poll 15 playing_streams || fail "the keep-awake stream did not reach the server"
 
-# rms SECONDS: the RMS amplitude of what the sink plays over the next SECONDS.
+# rms SECONDS: the RMS amplitude of what the sink plays over the next SECONDS of the
+# server's time: as many bytes as its monitor gives in that time (48 kHz, two 16-bit
+# channels), however long the recorder takes to write them.
 rms() {
-    local file="$E2E_TMP/monitor.wav" pid
+    local file="$E2E_TMP/monitor.wav" pid from span
     rm -f "$file"
     parec --device="$SINK.monitor" --file-format=wav --format=s16le --rate=48000 \
         --channels=2 "$file" &
@@ -56,7 +58,10 @@ rms() {
     # parec takes a moment to connect: the span starts once it writes.
     recording() { [ "$(stat -c %s "$file" 2>/dev/null || echo 0)" -gt 4096 ]; }
     poll 10 recording || fail "parec recorded nothing"
-    sleep "$1"
+    from=$(stat -c %s "$file")
+    span=$(awk -v s="$1" 'BEGIN { printf "%d", s * 48000 * 4 }')
+    recorded() { [ "$(stat -c %s "$file")" -ge $((from + span)) ]; }
+    poll 30 recorded || fail "the monitor gave too little sound"
     kill "$pid"
     wait "$pid" 2>/dev/null || true
     sox "$file" -n stat 2>&1 | awk '/^RMS +amplitude/ {print $3}'
@@ -111,7 +116,10 @@ click "$SPOT_MAN_ENG"
 expect_screen playback 5
 expect_sound heard "a clip in view"
 click "$SPOT_BACK"
-sleep 0.3
+# Silence is measured once the server has let the clip's stream go: only the keep-awake
+# stream is left (the pane's clip is at rest).
+only_keeper() { [ "$(pactl list short sink-inputs | wc -l)" -eq 1 ]; }
+poll 5 only_keeper || fail "the server still plays the clip left with Back"
 expect_sound silent "the clip left with Back, playing on unseen"
 expect_screen english 5
 click "$SPOT_WOMAN_ENG"

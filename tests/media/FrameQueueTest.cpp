@@ -5,11 +5,11 @@
 // back what it freed, so that it converts into that and makes no image more.
 
 #include "engine/FrameQueue.h"
+#include "Wait.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <thread>
 
 using media::engine::FrameQueue;
@@ -60,20 +60,14 @@ TEST(FrameQueue, AFullQueuesProducerGoesOnOnceHalfIsTaken) {
                 ++pushed;
         }
     });
-    using namespace std::chrono_literals;
-    const auto waitForPushed = [&](int count) {
-        for (int tries = 0; tries < 500 && pushed < count; ++tries)
-            std::this_thread::sleep_for(10ms);
-        return pushed.load();
-    };
-    // Time for the producer to reach its wait (a producer that has not would take the
-    // space at once, waking or not).
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(waitUntil([&] { return queue.producersWaiting() == 1; }))
+        << "the producer never waited on the full queue";
     ASSERT_TRUE(queue.popDue(0));
-    std::this_thread::sleep_for(100ms);
-    EXPECT_EQ(pushed, 0) << "woken with the queue three quarters full";
+    // A take decides at once whether to wake the producer.
+    EXPECT_EQ(queue.producerWakeups(), 0) << "woken with the queue three quarters full";
     ASSERT_TRUE(queue.pop());
-    EXPECT_EQ(waitForPushed(2), 2) << "still waiting with half the queue free";
+    EXPECT_EQ(queue.producerWakeups(), 1);
+    EXPECT_TRUE(waitUntil([&] { return pushed == 2; })) << "still waiting with half the queue free";
     producer.join();
     for (int i = 2; i < 6; ++i)
         EXPECT_EQ(queue.pop()->index, i);
@@ -96,17 +90,16 @@ TEST(FrameQueue, AfterATimedTakeTheProducerGoesOnOnlyOnceWhatWasFreedIsBack) {
         converting = true;
         queue.takeImage(size);
     });
-    using namespace std::chrono_literals;
-    std::this_thread::sleep_for(300ms); // the producer reaches its wait
+    ASSERT_TRUE(waitUntil([&] { return queue.producersWaiting() == 1; }))
+        << "the producer never waited on the full queue";
     std::optional<VideoFrame> taken = queue.popDue(0);
     ASSERT_TRUE(taken);
-    std::this_thread::sleep_for(200ms);
-    EXPECT_FALSE(converting) << "woken before the consumer handed back what it freed";
+    EXPECT_EQ(queue.producerWakeups(), 0) << "woken before the consumer handed back what it freed";
+    EXPECT_FALSE(converting);
     queue.giveBack(std::move(taken->image));
     queue.resumeProducer();
-    for (int tries = 0; tries < 500 && !converting; ++tries)
-        std::this_thread::sleep_for(10ms);
-    EXPECT_TRUE(converting) << "not woken with half the queue free";
+    EXPECT_EQ(queue.producerWakeups(), 1) << "not woken with half the queue free";
+    EXPECT_TRUE(waitUntil([&] { return converting.load(); })) << "woken but never went on";
     queue.stop();
     producer.join();
     EXPECT_EQ(made, 0) << "an image was made while one handed back was spare";

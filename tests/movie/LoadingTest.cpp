@@ -56,8 +56,9 @@ TEST_F(MovieBeforeFfmpeg, Stop_whileLoading_leavesTheClipAtItsFirstFramePaused) 
 
     ASSERT_TRUE(waitUntil([&] { return control().position() == 0; }));
     advanceFrames(5);
-    // Long enough for a wrongly started clip to have moved on.
-    waitUntil([] { return false; }, 200);
+    // A clip started by mistake stands on a later picture once the decoder has queued
+    // what it can, which it has when it waits for room.
+    ASSERT_TRUE(waitUntil([&] { return control().engine().decoderIdle(); }));
     EXPECT_EQ(control().position(), 0);
     EXPECT_FALSE(control().isPlaying());
 }
@@ -65,11 +66,24 @@ TEST_F(MovieBeforeFfmpeg, Stop_whileLoading_leavesTheClipAtItsFirstFramePaused) 
 TEST_F(MovieBeforeFfmpeg, ControlDestroyedWhileLoading_isLeftAlone) {
     pane->setFileName(clip);
     pane->Run();
+    // Told of the load after the control, then two turns of the event loop more: the
+    // control's call, queued when the news of the load is delivered, would have run by
+    // then, whether the load was still under way here or had already sent its news.
+    QObject later;
+    bool laterTold = false;
+    media::engine::whenFfmpegReady(&later, [&] {
+        QMetaObject::invokeMethod(
+            &later,
+            [&] {
+                QMetaObject::invokeMethod(
+                    &later, [&] { laterTold = true; }, Qt::QueuedConnection);
+            },
+            Qt::QueuedConnection);
+    });
     form.reset();
 
-    ASSERT_TRUE(waitUntil([] { return media::engine::ffmpegReady(); }));
-    // The queued call for the destroyed control must not run: give it every chance.
-    waitUntil([] { return false; }, 200);
+    ASSERT_TRUE(waitUntil([&] { return laterTold; }));
+    EXPECT_TRUE(media::engine::ffmpegReady());
 
     // A control made afterwards opens at once, as FFmpeg is in.
     MovieTest::SetUp();

@@ -1,9 +1,9 @@
 // What is heard, recorded from the null sink's monitor and measured with sox: a clip in
-// view is heard; after Back (its panel hidden) it plays on unseen but is silent within
-// 0.3 s, and the next clip is heard at full volume; while the panel's clip has sound the
-// side pane is silent, and it is heard again once the panel is left or its clip ends;
-// the pane's mute button silences it; nothing playing, nothing heard. Thresholds tell
-// silence from a tone, never time.
+// view is heard; after Back (its panel hidden) it plays on unseen but is silent once the
+// server has let its stream go, and the next clip is heard at full volume; while the
+// panel's clip has sound the side pane is silent, and it is heard again once the panel is
+// left or its clip ends; the pane's mute button silences it; nothing playing, nothing
+// heard. Thresholds tell silence from a tone, never time.
 
 #include "MediaFixture.h"
 #include "MovieBarButton.h"
@@ -104,8 +104,10 @@ TEST_F(Audibility, AfterBack_clipPlaysOnSilent_andTheNextIsHeard) {
     ASSERT_GT(rms(500), kHeard);
 
     stage.panel->hide(); // what Back does to the panel
+    ASSERT_TRUE(waitFor([] { return soundtest::streamsPlaying() == 0; }))
+        << "the server still plays the clip's stream";
+    // Recorded while the clip moves on: its sound would be there if it were let through.
     const std::int64_t atBack = stage.player->Position().value_or(-1);
-    QTest::qWait(300);
     EXPECT_LT(rms(), kSilent);
     // Played on unseen: neither stopped nor closed, its position still moving.
     EXPECT_TRUE(stage.player->engine().isPlaying());
@@ -148,9 +150,14 @@ TEST_F(Audibility, PaneMuteButton_silencesThePane_andUnmutes) {
     QTest::mouseClick(pane->controlBar()->muteButton(), Qt::LeftButton);
     EXPECT_TRUE(pane->isMuted());
     EXPECT_EQ(pane->controlBar()->muteButton()->glyph(), media::MovieBarButton::Glyph::Muted);
-    QTest::qWait(300);
+    ASSERT_TRUE(waitFor([] { return soundtest::streamsPlaying() == 0; }))
+        << "the server still plays the pane's stream";
+    // Recorded while the pane's clip moves on: its sound would be there if it were let
+    // through.
+    const std::int64_t atMute = pane->position().value_or(-1);
     EXPECT_LT(rms(), kSilent);
     EXPECT_TRUE(pane->isPlaying());
+    EXPECT_GT(pane->position().value_or(-1), atMute);
 
     QTest::mouseClick(pane->controlBar()->muteButton(), Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return pane->engine().soundOnDevice(); }));

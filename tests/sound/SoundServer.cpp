@@ -7,7 +7,6 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QTest>
 
 #include <csignal>
 #include <fcntl.h>
@@ -163,6 +162,16 @@ void SoundServer::thaw() {
         ::kill(pid, SIGCONT);
 }
 
+std::optional<int> streamsPlaying() {
+    const auto inputs =
+        run(QStringLiteral("pactl"),
+            {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sink-inputs")}, 2000);
+    if (!inputs)
+        return std::nullopt;
+    const auto lines = inputs->split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return static_cast<int>(lines.size()) - 1; // the keeper's
+}
+
 std::optional<double> recordRms(int milliseconds, std::string& why) {
     QTemporaryDir scratch;
     const QString file = scratch.filePath(QStringLiteral("monitor.wav"));
@@ -184,7 +193,17 @@ std::optional<double> recordRms(int milliseconds, std::string& why) {
         why = "parec recorded nothing";
         return std::nullopt;
     }
-    QTest::qWait(milliseconds); // the span measured, with the players running meanwhile
+    // The span measured, with the players running meanwhile: as many bytes as the monitor
+    // gives in that time (48 kHz, two 16-bit channels), however long the recorder takes.
+    const qint64 from = QFileInfo(file).size();
+    const qint64 span = qint64(milliseconds) * 48 * 2 * 2;
+    if (!waitUntil([&] { return QFileInfo(file).size() >= from + span; },
+                   milliseconds * 4 + 5000)) {
+        parec.kill();
+        parec.waitForFinished(1000);
+        why = "the monitor gave too little sound";
+        return std::nullopt;
+    }
     parec.terminate();
     if (!parec.waitForFinished(5000)) {
         parec.kill();

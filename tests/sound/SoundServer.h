@@ -38,10 +38,16 @@ private:
     pid_t keeper = -1; // a silent stream that keeps the null sink awake
 };
 
-// Records what the null sink plays for `milliseconds` while the event loop runs, and
+// Records what the null sink plays for `milliseconds` of the server's time (so many bytes
+// from its monitor) while the event loop runs, and
 // gives sox's RMS amplitude of the recording (0 silent, about 0.7 for a full-scale sine).
 // Nothing when recording or measuring failed (`why` says what).
 std::optional<double> recordRms(int milliseconds, std::string& why);
+
+// How many streams the server plays into the null sink now, besides the one that keeps it
+// awake. Asked of the server: a stream it no longer counts can no longer be heard.
+// Nothing when it could not be asked.
+std::optional<int> streamsPlaying();
 
 // Whether the tests must fail rather than skip when a tool is missing.
 bool inCi();

@@ -14,7 +14,6 @@
 #include <QAbstractButton>
 #include <QMessageBox>
 #include <QTest>
-#include <QTimer>
 #include <QWindow>
 
 namespace {
@@ -78,15 +77,22 @@ TEST(ErrorBox, isCriticalWithOneOkButtonAndTheApplicationTitle) {
     QString seenTitle, seenText;
     QMessageBox::Icon seenIcon = QMessageBox::NoIcon;
     int seenButtons = 0;
-    QTimer::singleShot(50, [&] {
+    const auto shownBox = [] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        ASSERT_NE(box, nullptr);
-        seenTitle = box->windowTitle();
-        seenText = box->text();
-        seenIcon = box->icon();
-        seenButtons = static_cast<int>(box->buttons().size());
-        box->button(QMessageBox::Ok)->click();
-    });
+        return box && box->isVisible() ? box : nullptr;
+    };
+    // Read once the box is up, from the box's own loop.
+    whenTrue(
+        Application, [&] { return shownBox() != nullptr; },
+        [&] {
+            QMessageBox* box = shownBox();
+            seenTitle = box->windowTitle();
+            seenText = box->text();
+            seenIcon = box->icon();
+            seenButtons = static_cast<int>(box->buttons().size());
+            box->button(QMessageBox::Ok)->click();
+        },
+        [] { ADD_FAILURE() << "no box came up"; });
     Application->ShowException("Cannot open /x/main.avi: no such file");
     EXPECT_EQ(seenTitle, Application->Title());
     EXPECT_EQ(seenTitle, QStringLiteral("widget_tests"));

@@ -9,11 +9,11 @@
 #include "MovieControl.h"
 #include "Program.h"
 #include "StartupFailure.h"
+#include "Wait.h"
 
 #include <gtest/gtest.h>
 
 #include <QTest>
-#include <QTimer>
 #include <QWindow>
 
 #include <sstream>
@@ -24,6 +24,11 @@ namespace {
 QStringList shownErrors;
 bool windowWasVisibleAtError = false;
 bool formAssignedBeforeBody = false;
+
+// The window is on the screen: the program's loop has shown it and the platform exposed it.
+bool windowUp(TForm1* form) {
+    return form->windowHandle() && form->windowHandle()->isExposed();
+}
 
 void recordErrors() {
     shownErrors.clear();
@@ -103,7 +108,15 @@ TEST_F(StartUp, anEmptiedControlRegistryEndsWithFailureAfterItsBox) {
 
 TEST_F(StartUp, closingTheWindowEndsTheProgramWithZero) {
     TForm1::constructionProbe = [](TForm1* form) {
-        QTimer::singleShot(200, form, [form] { form->windowHandle()->close(); });
+        // Closed once the loop runs and the window is up; closed all the same, to end the
+        // run, if it never comes up.
+        const auto close = [form] { form->windowHandle()->close(); };
+        whenTrue(
+            form, [form] { return windowUp(form); }, close,
+            [close] {
+                ADD_FAILURE() << "the window never came up";
+                close();
+            });
     };
     std::string said;
     EXPECT_EQ(runVestoraCapturingStderr(said), 0);
@@ -139,11 +152,17 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(StartUp, closeOnTheStartScreenEndsTheProgramWithZero) {
     TForm1::constructionProbe = [](TForm1* form) {
         // Once the loop runs and the window is up, press Close where it is drawn.
-        QTimer::singleShot(200, form, [form] {
-            auto* close = form->findChild<QWidget*>("close");
-            const QPoint at = close->mapTo(form, close->rect().center());
-            QTest::mouseClick(form->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
-        });
+        whenTrue(
+            form, [form] { return windowUp(form); },
+            [form] {
+                auto* close = form->findChild<QWidget*>("close");
+                const QPoint at = close->mapTo(form, close->rect().center());
+                QTest::mouseClick(form->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+            },
+            [form] {
+                ADD_FAILURE() << "the window never came up";
+                form->windowHandle()->close();
+            });
     };
     EXPECT_EQ(runVestora(), 0);
     EXPECT_TRUE(shownErrors.isEmpty());

@@ -36,6 +36,7 @@ using media::engine::X11Output;
 namespace {
 
 constexpr QSize kPicture(160, 120);
+const QColor kGrey(90, 90, 90); // the window's background
 
 // Counts the paint events a widget gets.
 class PaintCounter : public QObject {
@@ -50,6 +51,25 @@ protected:
         return false;
     }
 };
+
+// Delivers every event posted so far, Qt's update requests (posted at low priority)
+// included: whatever Qt was asked to repaint by then has been painted and sent to the
+// server on Qt's connection, which the window's pixels are read through.
+void deliverPosted() {
+    struct Marker : QObject {
+        bool delivered = false;
+        bool event(QEvent* event) override {
+            if (event->type() != QEvent::User)
+                return QObject::event(event);
+            delivered = true;
+            return true;
+        }
+    } marker;
+    QCoreApplication::postEvent(&marker, new QEvent(QEvent::User), Qt::LowEventPriority);
+    EXPECT_TRUE(waitUntil([&] { return marker.delivered; })) << "the event loop is stuck";
+}
+
+bool shows(QWidget& window, QRect area, QColor colour);
 
 // A window with a display whose video area fits a 160x120 picture exactly, and the video
 // surface in it.
@@ -69,8 +89,9 @@ struct Stage {
         window.show();
         EXPECT_TRUE(
             waitUntil([&] { return window.windowHandle() && window.windowHandle()->isExposed(); }));
-        // Let the first paint of everything reach the server.
-        waitUntil([] { return false; }, 200);
+        // The first paint of everything has reached the server.
+        EXPECT_TRUE(waitUntil([&] { return shows(window, QRect(0, 0, 400, 30), kGrey); }));
+        deliverPosted();
     }
 };
 
@@ -138,18 +159,23 @@ protected:
     }
 };
 
-// Keeps the X server to a connection of its own for a while, then lets go from a thread of
-// its own: what Qt and the output send meanwhile waits in the server, which then reads the
-// two connections in an order of its choosing, not in the order they were sent.
+// Keeps the X server to a connection of its own until the output waits in sync() for the
+// server to read its pictures (or a deadline passes), then lets go from a thread of its
+// own: what Qt and the output send meanwhile waits in the server, which then reads the two
+// connections in an order of its choosing, not in the order they were sent. `outputWaited`
+// says afterwards whether the output did wait.
 class ServerHold {
 public:
-    explicit ServerHold(std::chrono::milliseconds time)
+    explicit ServerHold(bool& outputWaited)
         : connection(xcb_connect(nullptr, nullptr)) {
         xcb_grab_server(connection);
         // Answered only once the grab is in force.
         std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
-        release = std::thread([this, time] {
-            std::this_thread::sleep_for(time);
+        release = std::thread([this, &outputWaited] {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (X11Output::syncsWaiting() == 0 && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            outputWaited = X11Output::syncsWaiting() > 0;
             xcb_ungrab_server(connection);
             xcb_flush(connection);
         });
@@ -183,12 +209,14 @@ TEST(SharedMemoryPictures, GoStraightToTheWindowWithoutQtPaintingThem) {
     }
     EXPECT_EQ(counter.paints, 0) << "Qt painted the video while pictures came";
     // The display around the picture is untouched.
-    EXPECT_TRUE(shows(stage.window, QRect(0, 0, 400, 30), QColor(90, 90, 90)));
+    EXPECT_TRUE(shows(stage.window, QRect(0, 0, 400, 30), kGrey));
 
     // Once pictures stop, Qt paints the last one once, so that a redraw of the window
     // shows it and not an older one.
     EXPECT_TRUE(waitUntil([&] { return counter.paints == 1; }, 2000));
-    waitUntil([] { return false; }, 400);
+    // And only once: no repaint is still to come, and none asked for is undelivered.
+    EXPECT_FALSE(stage.surface->settling());
+    deliverPosted();
     EXPECT_EQ(counter.paints, 1);
     EXPECT_TRUE(shows(stage.window, videoRect(stage), colours[3]));
     stage.window.repaint();
@@ -225,7 +253,7 @@ TEST(SharedMemoryPictures, AWidgetOnTopOfTheVideoStaysOnTop) {
 
         // The cover gone, the whole picture shows, straight from shared memory again.
         delete cover;
-        waitUntil([] { return false; }, 100);
+        deliverPosted(); // Qt's repaint of what the cover left
         const int paints = counter.paints;
         stage.surface->present(sharedPicture(*stage.surface, Qt::green));
         EXPECT_TRUE(waitUntil([&] { return shows(stage.window, video, Qt::green); }, 2000));
@@ -240,17 +268,23 @@ TEST(SharedMemoryPictures, WhatQtPaintsAfterPicturesWereSentStaysOnTop) {
     // what shows afterwards.
     struct Case {
         const char* name;
-        std::function<void(Stage&)> change;
+        // Readies the change and gives it, to be made while the server is held; what asks
+        // the server itself (a widget's style) is done before.
+        std::function<std::function<void()>(Stage&)> prepare;
         QColor shown; // over the video's place, afterwards
     };
     const Case cases[] = {
-        {"display hidden", [](Stage& stage) { stage.display->hide(); }, QColor(90, 90, 90)},
-        {"widget shown over the video",
-         [](Stage& stage) {
+        {"display hidden", [](Stage& stage) { return [&stage] { stage.display->hide(); }; }, kGrey},
+        // Shown beside the video first: showing a widget asks the server where the pointer
+        // is, which would wait for the hold to end.
+        {"widget moved over the video",
+         [](Stage& stage) -> std::function<void()> {
              auto* cover = new QWidget(&stage.window);
              cover->setStyleSheet(QStringLiteral("background: rgb(250, 250, 0)"));
-             cover->setGeometry(videoRect(stage).adjusted(-5, -5, 5, 5));
+             const QRect over = videoRect(stage).adjusted(-5, -5, 5, 5);
+             cover->setGeometry(over.translated(0, over.height() + 10));
              cover->show();
+             return [cover, over] { cover->move(over.topLeft()); };
          },
          QColor(250, 250, 0)},
     };
@@ -263,19 +297,27 @@ TEST(SharedMemoryPictures, WhatQtPaintsAfterPicturesWereSentStaysOnTop) {
         stage.surface->present(sharedPicture(*stage.surface, Qt::green));
         ASSERT_TRUE(
             waitUntil([&] { return shows(stage.window, videoRect(stage), Qt::green); }, 2000));
+        // Made before the hold: making one asks the server to map its memory.
+        watch.sent.push_back(sharedPicture(*stage.surface, Qt::red));
+        const std::function<void()> change = c.prepare(stage);
+        bool outputWaited = false;
         {
-            ServerHold hold(std::chrono::milliseconds(300));
-            watch.sent.push_back(sharedPicture(*stage.surface, Qt::red));
+            ServerHold hold(outputWaited);
             stage.surface->present(watch.sent.back());
-            c.change(stage);
-            waitUntil([] { return false; }, 100);
+            change();
+            // Qt goes on to paint while the server is still held.
+            EXPECT_TRUE(waitUntil([&] { return watch.paints >= 1; })) << "Qt never painted";
         }
+        EXPECT_TRUE(outputWaited) << "nothing waited for the server to read the picture";
         EXPECT_TRUE(
             waitUntil([&] { return shows(stage.window, videoRect(stage), c.shown); }, 2000));
         EXPECT_GE(watch.paints, 1);
         EXPECT_EQ(watch.early, 0) << "Qt painted while pictures sent before were unread";
-        // And it stays so: nothing late comes on top.
-        waitUntil([] { return false; }, 300);
+        // And it stays so: once the server has read every picture sent, none can come on top.
+        EXPECT_TRUE(waitUntil([&] {
+            return std::all_of(watch.sent.begin(), watch.sent.end(), X11Output::released);
+        }));
+        deliverPosted();
         EXPECT_TRUE(shows(stage.window, videoRect(stage), c.shown));
     }
 }
@@ -319,13 +361,16 @@ TEST(SharedMemoryPictures, APictureTheServerHasNotReadIsWaitedForAndThenHandedBa
     ASSERT_TRUE(waitUntil([&] { return shows(stage.window, videoRect(stage), Qt::green); }, 2000));
     QImage red = sharedPicture(*stage.surface, Qt::red);
     const uchar* redBits = red.constBits();
+    QImage blue = sharedPicture(*stage.surface, Qt::blue); // asks the server: not in the hold
     QImage back;
+    bool outputWaited = false;
     {
         // The server reads the red picture only once another client lets it go.
-        ServerHold hold(std::chrono::milliseconds(300));
+        ServerHold hold(outputWaited);
         stage.surface->present(std::move(red));
-        back = stage.surface->present(sharedPicture(*stage.surface, Qt::blue));
+        back = stage.surface->present(std::move(blue));
     }
+    EXPECT_TRUE(outputWaited) << "the picture replaced was not waited for";
     EXPECT_EQ(back.constBits(), redBits) << "the picture replaced was not handed back";
     EXPECT_TRUE(X11Output::released(back)) << "handed back while the server could still read it";
     EXPECT_TRUE(waitUntil([&] { return shows(stage.window, videoRect(stage), Qt::blue); }, 2000));

@@ -13,12 +13,12 @@
 #include <QThread>
 #include <QTimer>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
@@ -60,29 +60,6 @@ void endAudioThreadFirst() {
 
 std::atomic<std::uint64_t> sessionCount{0};
 
-// Qt 6.4's PulseAudio sink can be called back by the server's thread just after it has
-// been stopped, and deleting it then corrupts the heap: a sink no longer needed is stopped
-// and deleted a while later. Until then it is listed here (reachable, for the leak
-// checker, should the process end first). Audio thread only.
-constexpr int kRetireMs = 3000;
-
-std::vector<QAudioSink*>& retiredSinks() {
-    // Never destroyed: the list must outlive the process's static destructors, or what is
-    // in it at the end would look lost to the leak checker.
-    static auto* retired = new std::vector<QAudioSink*>;
-    return *retired;
-}
-
-void retireSink(QAudioSink* sink) {
-    sink->stop();
-    retiredSinks().push_back(sink);
-    QTimer::singleShot(kRetireMs, sink, [sink] {
-        auto& retired = retiredSinks();
-        retired.erase(std::remove(retired.begin(), retired.end(), sink), retired.end());
-        sink->deleteLater();
-    });
-}
-
 QAudioFormat::SampleFormat toQt(AVSampleFormat format) {
     switch (format) {
     case AV_SAMPLE_FMT_U8:
@@ -96,30 +73,110 @@ QAudioFormat::SampleFormat toQt(AVSampleFormat format) {
     }
 }
 
-// What the sink pulls from: the buffer, silence where it has nothing.
+// What a sink pulls from: the buffer of the session it plays, silence where that has
+// nothing, and nothing at all between sessions. It lives as long as its sink, so a pull
+// at any time finds it; the buffer it reads is held for the length of each read.
 class Feed : public QIODevice {
 public:
-    explicit Feed(AudioBuffer& buffer)
-        : buffer(buffer) {
-        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-    }
+    Feed() { open(QIODevice::ReadOnly | QIODevice::Unbuffered); }
     bool isSequential() const override { return true; }
     qint64 bytesAvailable() const override {
         // Always "plenty": silence stands in for whatever is missing.
         return QIODevice::bytesAvailable() + 1024 * 1024;
     }
+    void setSource(std::shared_ptr<AudioBuffer> buffer) {
+        const std::lock_guard lock(mutex);
+        source = std::move(buffer);
+    }
 
 protected:
     qint64 readData(char* data, qint64 maxSize) override {
-        const qint64 frames = maxSize / buffer.bytesPerFrame();
-        buffer.read(reinterpret_cast<std::uint8_t*>(data), frames);
-        return frames * buffer.bytesPerFrame();
+        std::shared_ptr<AudioBuffer> buffer;
+        {
+            const std::lock_guard lock(mutex);
+            buffer = source;
+        }
+        if (!buffer)
+            return 0;
+        const qint64 frames = maxSize / buffer->bytesPerFrame();
+        buffer->read(reinterpret_cast<std::uint8_t*>(data), frames);
+        return frames * buffer->bytesPerFrame();
     }
     qint64 writeData(const char*, qint64) override { return -1; }
 
 private:
-    AudioBuffer& buffer;
+    // The sink is Qt's: it may pull from a thread of its own.
+    std::mutex mutex;
+    std::shared_ptr<AudioBuffer> source;
 };
+
+// Qt 6.4's PulseAudio sink hands its own address to the sound server's thread with each
+// stream callback and operation, and is called back there also after it has stopped, at
+// a time no one can bound: deleting it ever may corrupt the heap. So a sink, once made,
+// lives as long as the process. Stopped, it waits in the pool for the next session with
+// the same device and format; as only one voice is heard at a time, the pool holds about
+// one sink for each format played. A sink whose device failed is kept but not used again.
+// Audio thread only, but for the counts.
+struct KeptSink {
+    KeptSink(const QAudioDevice& device, const QAudioFormat& format)
+        : device(device)
+        , format(format)
+        , sink(new QAudioSink(device, format)) {}
+
+    // Starts a session on the sink, pulling from `buffer`.
+    void start(std::shared_ptr<AudioBuffer> buffer) {
+        feed.setSource(std::move(buffer));
+        // Asked again at each start: the sink takes for its next request whatever size
+        // the server granted the last, and a size that drifts up each time leaves the
+        // server waiting, after a few sessions, for more than the sink ever sends.
+        sink->setBufferSize(
+            format.bytesForDuration(static_cast<qint64>(AudioSink::kDeviceBufferSeconds * 1e6)));
+        sink->start(&feed);
+    }
+
+    const QAudioDevice device;
+    const QAudioFormat format;
+    QAudioSink* const sink;
+    Feed feed;
+    bool taken = false;
+    bool spent = false;
+};
+
+std::vector<KeptSink*>& keptSinks() {
+    // Never destroyed, nor what it holds: the sound server's thread may call into a sink
+    // after every static destructor has run.
+    static auto* kept = new std::vector<KeptSink*>;
+    return *kept;
+}
+
+std::atomic<int> sinksKept{0};
+std::atomic<int> sinksTaken{0};
+std::atomic<KeptSink*> lastStarted{nullptr};
+
+KeptSink* takeSink(const QAudioDevice& device, const QAudioFormat& format) {
+    for (KeptSink* kept : keptSinks()) {
+        if (!kept->taken && !kept->spent && kept->device == device && kept->format == format) {
+            kept->taken = true;
+            ++sinksTaken;
+            return kept;
+        }
+    }
+    auto* kept = new KeptSink(device, format);
+    kept->taken = true;
+    keptSinks().push_back(kept);
+    ++sinksKept;
+    ++sinksTaken;
+    return kept;
+}
+
+// Stops the sink (the server drops what it holds for it) and puts it back in the pool.
+void giveBack(KeptSink* kept, bool spent) {
+    kept->sink->stop();
+    kept->feed.setSource(nullptr);
+    kept->spent = spent;
+    kept->taken = false;
+    --sinksTaken;
+}
 
 } // namespace
 
@@ -154,11 +211,7 @@ public:
         sampler.setInterval(kSampleMs);
         connect(&sampler, &QTimer::timeout, this, [this] { sample(); });
     }
-    ~Worker() override {
-        stop();
-        if (sink)
-            retireSink(sink);
-    }
+    ~Worker() override { stop(); }
 
     void play(double clipSeconds, double steadyAt) {
         if (playing || failed)
@@ -178,18 +231,9 @@ public:
         const double now = steadySeconds();
         origin = clipSeconds + (now - steadyAt);
         buffer->resumeAt(std::llround(origin * rate));
-        feed = std::make_unique<Feed>(*buffer);
-        if (sink && !(sinkDevice == device)) {
-            retireSink(sink);
-            sink = nullptr;
-        }
-        if (!sink) {
-            sinkDevice = device;
-            sink = new QAudioSink(device, wanted);
-            sink->setBufferSize(wanted.bytesForDuration(
-                static_cast<qint64>(AudioSink::kDeviceBufferSeconds * 1e6)));
-        }
-        sink->start(feed.get());
+        kept = takeSink(device, wanted);
+        kept->start(buffer);
+        lastStarted.store(kept);
         playing = true;
         if (broken())
             return fail();
@@ -200,11 +244,11 @@ public:
 
     void stop() {
         sampler.stop();
-        if (playing) {
-            sink->stop(); // the server drops what it holds for this sink
-            playing = false;
+        if (kept) {
+            giveBack(kept, failed);
+            kept = nullptr;
         }
-        feed.reset();
+        playing = false;
         buffer->discard();
         if (!failed)
             shared->set(DeviceReading{});
@@ -212,9 +256,9 @@ public:
 
 private:
     bool broken() const {
-        const QAudio::Error error = sink->error();
+        const QAudio::Error error = kept->sink->error();
         return error == QAudio::OpenError || error == QAudio::IOError ||
-               error == QAudio::FatalError || sink->state() == QAudio::StoppedState;
+               error == QAudio::FatalError || kept->sink->state() == QAudio::StoppedState;
     }
 
     void fail() {
@@ -228,7 +272,7 @@ private:
             return;
         if (broken())
             return fail();
-        const double clip = origin + static_cast<double>(sink->processedUSecs()) / 1e6;
+        const double clip = origin + static_cast<double>(kept->sink->processedUSecs()) / 1e6;
         if (clip == last.clipSeconds)
             return;
         last.clipSeconds = clip;
@@ -241,9 +285,7 @@ private:
     std::shared_ptr<AudioSink::Shared> shared;
     QAudioFormat wanted;
     QTimer sampler;
-    std::unique_ptr<Feed> feed;
-    QAudioSink* sink = nullptr; // kept for the next session, stopped between sessions
-    QAudioDevice sinkDevice;
+    KeptSink* kept = nullptr; // the pool's, while a session plays
     bool playing = false;
     DeviceReading last;
     double origin = 0.0;
@@ -255,9 +297,10 @@ private:
 // Requests travel through this mutex rather than inside the queued call that wakes the
 // thread, so the hand-over is one the thread sanitizer sees as well.
 struct Request {
-    enum class Kind { Open, Play, Stop, Close };
+    enum class Kind { Open, Play, Stop, Close, Call };
     Kind kind;
     std::shared_ptr<AudioSink::Shared> sink;
+    std::function<void()> call = {};          // Call
     std::shared_ptr<AudioBuffer> buffer = {}; // Open
     AudioFormat format = {};                  // Open
     double clipSeconds = 0.0;                 // Play
@@ -295,6 +338,9 @@ private:
     void carryOut(Request& request) {
         const AudioSink::Shared* key = request.sink.get();
         switch (request.kind) {
+        case Request::Kind::Call:
+            request.call();
+            return;
         case Request::Kind::Open:
             workers[key] = std::make_unique<Worker>(std::move(request.buffer), request.format,
                                                     std::move(request.sink));
@@ -384,7 +430,7 @@ double steadySeconds() {
 
 AudioSink::AudioSink(std::shared_ptr<AudioBuffer> buffer, const AudioFormat& format)
     : shared(std::make_shared<Shared>()) {
-    post(Request{Request::Kind::Open, shared, std::move(buffer), format});
+    post(Request{Request::Kind::Open, shared, {}, std::move(buffer), format});
 }
 
 AudioSink::~AudioSink() {
@@ -392,7 +438,7 @@ AudioSink::~AudioSink() {
 }
 
 void AudioSink::play(double clipSeconds, double steadyAt) {
-    post(Request{Request::Kind::Play, shared, {}, {}, clipSeconds, steadyAt});
+    post(Request{Request::Kind::Play, shared, {}, {}, {}, clipSeconds, steadyAt});
 }
 
 void AudioSink::stop() {
@@ -401,6 +447,30 @@ void AudioSink::stop() {
 
 DeviceReading AudioSink::reading() const {
     return shared->get();
+}
+
+int soundSinksKept() {
+    return sinksKept.load();
+}
+
+int soundSinksPlaying() {
+    return sinksTaken.load();
+}
+
+SoundSinkHandle lastStartedSoundSinkForTests() {
+    return lastStarted.load();
+}
+
+void callSoundSinkLateForTests(SoundSinkHandle handle, std::function<void(long long)> done) {
+    auto* kept = static_cast<KeptSink*>(const_cast<void*>(handle));
+    post(Request{Request::Kind::Call, nullptr, [kept, done = std::move(done)] {
+                     // What the sound side's callbacks do: pull, and look at the sink.
+                     char data[4096];
+                     const qint64 pulled = kept->feed.read(data, sizeof data);
+                     static_cast<void>(kept->sink->state());
+                     static_cast<void>(kept->sink->processedUSecs());
+                     done(pulled);
+                 }});
 }
 
 } // namespace media::engine

@@ -11,13 +11,19 @@
 // whatever the server still holds for it) when the clip is paused, not to be heard, or
 // closed. A device that fails ends its session and reports Failed.
 //
+// The QAudioSink a session plays on is never deleted: the sound server's thread may call
+// into it at any time after it stopped. Stopped, it goes back to a pool of the process and
+// plays the next session with its device and format.
+//
 // Threads: the public members are the GUI thread's; they never wait on the audio thread.
 // They post requests that the audio thread carries out in order, on a worker of its own
-// that it makes and deletes; the reading is guarded by a mutex held only to copy it.
+// that it makes and deletes; the reading is guarded by a mutex held only to copy it. The
+// pool is the audio thread's; its counts may be read on any thread.
 
 #include "AudioClock.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace media::engine {
@@ -32,6 +38,19 @@ double steadySeconds();
 // sound server that stopped answering ends the process at once, with this status (0
 // unless told otherwise) instead of holding it up for ever.
 void setExitStatus(int status);
+
+// Sinks made so far, each kept for the life of the process, and sinks playing a session
+// now: with none playing, every sink is stopped and back in the pool.
+int soundSinksKept();
+int soundSinksPlaying();
+
+// Test seam: the sink that started last, and a call into it as the sound side makes one,
+// at any time after: on the audio thread, a pull from what the sink reads and a look at its
+// state and position; `done` is then told there the bytes the pull gave (none once the
+// sink's session has ended). Null before any sink has started.
+using SoundSinkHandle = const void*;
+SoundSinkHandle lastStartedSoundSinkForTests();
+void callSoundSinkLateForTests(SoundSinkHandle sink, std::function<void(long long)> done);
 
 class AudioSink {
 public:

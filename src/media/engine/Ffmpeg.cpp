@@ -154,7 +154,9 @@ void whenFfmpegReady(QObject* receiver, std::function<void()> then) {
     LoaderState& loader = state();
     {
         const std::lock_guard lock(loader.waiting);
-        if (!ffmpegReady() && !loader.backgroundFinished) {
+        // While a load on the thread is under way, a call waits for its news even if the
+        // libraries are in already: calls then run in the order they were asked for.
+        if (!loader.backgroundFinished && (loader.backgroundStarted || !ffmpegReady())) {
             if (!loader.notifier)
                 loader.notifier = new LoadNotifier;
             QObject::connect(loader.notifier, &LoadNotifier::finished, receiver, std::move(then),

@@ -13,7 +13,7 @@ bool ffmpegReady();
 // Runs `then` on the GUI thread once the libraries are loaded: at once if they are,
 // otherwise after a load on a thread of its own, started by the first such call. A failed
 // load runs `then` too, and the open it tries throws the reason. Nothing runs if
-// `receiver` is gone by then.
+// `receiver` is gone by then. Calls made while that load is under way run in the order made.
 void whenFfmpegReady(QObject* receiver, std::function<void()> then);
 // Loads the libraries now, waiting for a load under way. Throws Exception on failure.
 void loadFfmpeg();

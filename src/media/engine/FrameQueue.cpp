@@ -23,7 +23,12 @@ void FrameQueue::setImageMaker(std::function<QImage(QSize)> maker) {
 }
 
 bool FrameQueue::waitForRoom(std::unique_lock<std::mutex>& lock) {
-    space.wait(lock, [&] { return stopped || frames.size() < capacity; });
+    const auto room = [&] { return stopped || frames.size() < capacity; };
+    if (!room()) {
+        ++waiting;
+        space.wait(lock, room);
+        --waiting;
+    }
     return !stopped;
 }
 
@@ -60,6 +65,8 @@ void FrameQueue::wakeProducer(std::unique_lock<std::mutex>& lock) {
     // A producer waiting on a full queue is woken once half of it has been taken, to fill
     // it again in one go: one wake-up of each thread per two pictures, not per picture.
     const bool wake = frames.size() <= capacity / 2;
+    if (wake && waiting > 0)
+        ++wakeups;
     // Told after unlocking: a producer woken under the lock would only block on it again.
     lock.unlock();
     if (wake)
@@ -153,6 +160,16 @@ void FrameQueue::giveBack(QImage image) {
     std::lock_guard lock(mutex);
     if (spare.size() < kSpareImages)
         spare.push_back(std::move(image));
+}
+
+int FrameQueue::producersWaiting() const {
+    std::lock_guard lock(mutex);
+    return waiting;
+}
+
+int FrameQueue::producerWakeups() const {
+    std::lock_guard lock(mutex);
+    return wakeups;
 }
 
 void FrameQueue::stop() {

@@ -5,13 +5,13 @@
 //
 // Threads: push(), finish(), takeImage() on the decode thread; popDue(), pop(), outlook(),
 // frontIndex(), ended(), waitForDelivery(), giveBack() on the GUI thread (the consumer's
-// thread); stop() on any thread. One mutex guards every field; the decode thread waits on
-// `space` while the queue is full and wakes when the consumer pops or when stopped. The
-// consumer never waits: it takes what is there, and wakes a waiting producer only once
-// half the queue is free (after popDue(), when it says so). `wakeup` is called (on the
-// decode thread, without the lock) when a frame or the end arrives after the consumer
-// asked for it, with waitForDelivery() or by a pop() that found nothing. The queries
-// (outlook(), frontIndex(), ended()) change nothing.
+// thread); stop() and the two counts on any thread. One mutex guards every field; the
+// decode thread waits on `space` while the queue is full and wakes when the consumer pops
+// or when stopped. The consumer never waits: it takes what is there, and wakes a waiting
+// producer only once half the queue is free (after popDue(), when it says so). `wakeup`
+// is called (on the decode thread, without the lock) when a frame or the end arrives
+// after the consumer asked for it, with waitForDelivery() or by a pop() that found
+// nothing. The queries (outlook(), frontIndex(), ended()) change nothing.
 
 #include <QImage>
 
@@ -79,6 +79,12 @@ public:
     // Any thread: wakes and refuses the producer from now on.
     void stop();
 
+    // How many producers wait for room now, and how many times a take has woken one: a
+    // test waits on the first instead of guessing how long a producer takes to get there,
+    // and reads from the second whether a take woke it, which it decides at once.
+    int producersWaiting() const;
+    int producerWakeups() const;
+
 private:
     void wakeIfWaited(std::unique_lock<std::mutex>& lock);
     // Producer: waits under `lock` until there is room or the queue is stopped; false if
@@ -96,6 +102,8 @@ private:
     std::optional<std::int64_t> knownCount;
     bool stopped = false;
     bool consumerWaits = false; // the GUI thread asked to be woken at the next delivery
+    int waiting = 0;            // producers inside waitForRoom()
+    int wakeups = 0;            // takes that woke a waiting producer
     std::function<void()> wakeup;
     std::function<QImage(QSize)> makeImage;
 };

@@ -140,6 +140,10 @@ std::optional<std::int64_t> Playback::position() const {
     return session->presenter->position();
 }
 
+bool Playback::decoderIdle() const {
+    return session && (session->queue.producersWaiting() > 0 || session->queue.ended());
+}
+
 bool Playback::atEnd() const {
     return session && session->presenter->atEnd();
 }

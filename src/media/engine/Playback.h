@@ -66,6 +66,10 @@ public:
     bool atEnd() const;
     // The clip's frame count, known once the decoder has delivered its last frame.
     std::optional<std::int64_t> frameCount() const;
+    // The decode thread has queued all it can before the next take: it waits for room, or
+    // has delivered the whole clip. What a test waits on before asking whether a picture
+    // that would have been taken by now was.
+    bool decoderIdle() const;
     double framesPerSecond() const;
     // The container's idea of the clip's length, when it states one.
     std::optional<double> durationSeconds() const;

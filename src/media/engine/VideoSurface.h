@@ -42,6 +42,8 @@ public:
     std::function<QImage(QSize)> imageMaker() const;
     // Whether the current picture has been painted since it was put up.
     bool painted() const { return wasPainted; }
+    // Whether Qt is still to repaint the surface once pictures have stopped coming.
+    bool settling() const { return settle.isActive(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -65,6 +65,7 @@ private:
 };
 
 std::atomic<SharedMemory*> sharedMemory{nullptr};
+std::atomic<int> syncing{0}; // threads waiting in sync() for the server's answer
 
 void releaseSegment(void* info) {
     auto* segment = static_cast<Segment*>(info);
@@ -351,9 +352,15 @@ void X11Output::sync() {
     xcb_connection_t* connection = memory->connection;
     // Requests are carried out in order: once this one is answered, every put before it
     // has been read.
+    ++syncing;
     std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    --syncing;
     memory->readEvents();
     memory->allRead();
+}
+
+int X11Output::syncsWaiting() {
+    return syncing.load();
 }
 
 } // namespace media::engine

@@ -22,7 +22,7 @@
 //
 // Threads: create(), put(), released(), sync() on the GUI thread; sharedImage() on any
 // thread, and an image may be dropped on any thread (the connection is thread-safe).
-// owns() on any thread.
+// owns() and syncsWaiting() on any thread.
 
 #include <QImage>
 
@@ -57,6 +57,9 @@ public:
     // Waits for the server to have read every picture put so far, by any output. Cheap
     // once the server has said it read them all: no round trip then.
     void sync();
+    // Any thread: how many threads are inside sync() waiting for the server now. A test
+    // that keeps the server busy lets go once the output waits on it, not after a guess.
+    static int syncsWaiting();
 
 private:
     explicit X11Output(QWidget* surface);
