@@ -103,6 +103,10 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 pkg_check_modules(VESTORA_XCB REQUIRED xcb)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "qt6-qpa-plugins (>= ${Qt6_VERSION}), qt6-wayland (>= ${Qt6_VERSION}), libxcb1 (>= ${VESTORA_XCB_VERSION}), fonts-nanum, fonts-liberation")
+# The kiosk's own voice: Qt TextToSpeech's plugin for speech-dispatcher and the voices it
+# speaks with. Without them everything else works and nothing is said.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+    "qt6-speech-speechd-plugin, speech-dispatcher, speech-dispatcher-espeak-ng")
 
 # FFmpeg is loaded once the window is up (src/media/engine/Ffmpeg.h), not linked, so
 # dpkg-shlibdeps cannot see it: its packages are declared from the same shlibs entries

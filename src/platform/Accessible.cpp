@@ -12,7 +12,10 @@ namespace {
 class ImageFace : public QAccessibleWidget {
 public:
     explicit ImageFace(TImage* image)
-        : QAccessibleWidget(image, hotSpot(image) ? QAccessible::Button : QAccessible::Graphic) {}
+        : QAccessibleWidget(image) {}
+
+    // Asked each time: the stored form may name an element before it gives its picture.
+    QAccessible::Role role() const override { return roleOf(static_cast<TImage*>(widget())); }
 
     QStringList actionNames() const override {
         if (role() != QAccessible::Button)
@@ -34,9 +37,12 @@ public:
     }
 
 private:
-    // A picture element without a picture that takes the focus stands for a painted label.
-    static bool hotSpot(const TImage* image) {
-        return image->picture().isNull() && image->focusPolicy() != Qt::NoFocus;
+    // A picture shows something; an element without one that takes the focus stands for a
+    // painted label; any other is only a place in the layout.
+    static QAccessible::Role roleOf(const TImage* image) {
+        if (!image->picture().isNull())
+            return QAccessible::Graphic;
+        return image->focusPolicy() != Qt::NoFocus ? QAccessible::Button : QAccessible::Client;
     }
 };
 

@@ -118,6 +118,12 @@ wanted=$( (echo "$runtime"; echo "$linked") | sort -u)
 $declared
 where the program needs
 $wanted"
+# What it recommends: the voice's packages of scripts/deps, exactly.
+recommends=$(dpkg-query -W -f='${Recommends}' vestora | tr ',' '\n' | sed -E 's/^ *([^ ]+).*/\1/' |
+    sed '/^$/d' | sort -u)
+voice=$(sed -n 's/^voice=(\(.*\))$/\1/p' "$src/scripts/deps" | tr ' ' '\n' | sort -u)
+[ -n "$voice" ] && [ "$recommends" = "$voice" ] ||
+    fail "the package recommends '$recommends' where the voice needs '$voice'"
 for p in $(grep -vE '^fonts-' <<<"$declared"); do
     [[ ", $depends" == *", $p (>= "* ]] || fail "$p is declared without a lower version bound"
 done
