@@ -78,6 +78,7 @@ void installAccessibleFaces() {
 
 Announcement::Announcement(QWidget* parent)
     : QWidget(parent) {
+    installAccessibleFaces();
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
     // Present but with no area: nothing is painted and nothing covers the composition.

@@ -1,7 +1,6 @@
 #include "Speech.h"
 
 #include <QLocale>
-#include <QPointer>
 #include <QTextToSpeech>
 #include <QThread>
 #include <QTimer>
@@ -38,7 +37,7 @@ public:
 
     void say(quint64 id, const QString& text) {
         if (!makeEngine()) {
-            emit ended(id, QString());
+            emit ended(id);
             return;
         }
         cut();
@@ -64,7 +63,8 @@ public:
     }
 
 signals:
-    void ended(quint64 id, const QString& engine);
+    // The utterance `id` is over: said to the end, cut, or never to be said.
+    void ended(quint64 id);
 
 private:
     bool makeEngine() {
@@ -93,7 +93,7 @@ private:
         const quint64 id = current;
         current = 0;
         if (id)
-            emit ended(id, tts ? tts->engine() : QString());
+            emit ended(id);
     }
 
     const QString engineName;
@@ -132,11 +132,7 @@ void Speech::say(const QString& text) {
         thread->setObjectName(QStringLiteral("speech"));
         worker = new Worker(engineToUse());
         worker->moveToThread(thread);
-        connect(worker, &Worker::ended, this, [this](quint64 id, const QString& name) {
-            if (!name.isEmpty())
-                engine = name;
-            utteranceEnded(id);
-        });
+        connect(worker, &Worker::ended, this, &Speech::utteranceEnded);
         thread->start();
     }
     pending = ++lastId;
@@ -167,7 +163,6 @@ void Speech::afterSpeaking(std::function<void()> step, int limitMs) {
 void Speech::utteranceEnded(quint64 id) {
     if (id == pending)
         pending = 0;
-    emit finished();
     if (then && thenFor == id) {
         auto step = std::move(then);
         then = nullptr;

@@ -34,17 +34,9 @@ public:
     // long. A later say() or stop() cuts the utterance, and the step runs then.
     void afterSpeaking(std::function<void()> step, int limitMs = 6000);
 
-    bool speaking() const { return pending != 0; }
-    // The engine's name once it has been made ("" before, or when none could be).
-    QString engineName() const { return engine; }
-
     // The Qt TextToSpeech engine to speak through ("speechd"); "" for none, which tests use
     // to stay off the machine's speech service. Read when an engine is first made.
     static void useEngine(const QString& name);
-
-signals:
-    // An utterance ended: it was said to the end, cut, or could not be said.
-    void finished();
 
 private:
     class Worker;
@@ -56,7 +48,6 @@ private:
     quint64 pending = 0; // the utterance being said, 0 for none
     std::function<void()> then;
     quint64 thenFor = 0;
-    QString engine;
 };
 
 } // namespace platform

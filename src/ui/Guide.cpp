@@ -34,7 +34,6 @@ QString atSelection(ScreenLanguage language) {
 Guide::Guide(QWidget* window, std::function<void()> stepBack)
     : QObject(window)
     , window(window) {
-    platform::installAccessibleFaces();
     keys = new platform::KeyNavigation(window, std::move(stepBack));
     notice = new platform::Announcement(window);
     notice->setObjectName(QStringLiteral("announcement"));
@@ -105,11 +104,8 @@ void Guide::say(const QString& text) {
 
 void Guide::tell(const QString& text, QWidget* focus) {
     focusToSpeak = false;
-    if (focus) {
-        quietFocus = true;
-        focus->setFocus(Qt::OtherFocusReason);
-        quietFocus = false;
-    }
+    if (focus)
+        focusQuietly(focus);
     notice->announce(text);
     const QString where = focus ? nameOf(focus) : QString();
     say(where.isEmpty() ? text : text + QLatin1Char(' ') + where);

@@ -211,23 +211,11 @@ ui::ScreenLanguage TForm1::screenLanguage() const {
 }
 
 QString TForm1::clipName(media::Clip clip) const {
-    // A category is called what its label on the screen is called; child and baby share one.
-    if (clip != media::Clip::Introduction && chosen && chosen != b_korean && chosen != b_english)
-        return chosen->accessibleName();
-    const bool korean = koreanMode;
-    switch (clip) {
-    case media::Clip::Introduction:
-        return korean ? QStringLiteral("소개") : QStringLiteral("Introduction");
-    case media::Clip::Man:
-        return korean ? QStringLiteral("남성") : QStringLiteral("Man");
-    case media::Clip::Woman:
-        return korean ? QStringLiteral("여성") : QStringLiteral("Woman");
-    case media::Clip::ChildBaby:
-        return korean ? QStringLiteral("아동과 유아") : QStringLiteral("Child and baby");
-    case media::Clip::Whole:
-        return korean ? QStringLiteral("전체 컬렉션") : QStringLiteral("Whole collection");
-    }
-    return {};
+    if (clip == media::Clip::Introduction)
+        return koreanMode ? QStringLiteral("소개") : QStringLiteral("Introduction");
+    // A category is started only from its label, and is called what the stored form names
+    // that label (child and baby share one clip).
+    return chosen ? chosen->accessibleName() : QString();
 }
 
 media::Language TForm1::currentLanguage() const {
