@@ -11,63 +11,17 @@ MAKE_CLIPS="$2"
 # Debian's own interpreter: pyatspi is a Debian package, which another python3 earlier on
 # PATH does not see.
 PYTHON=/usr/bin/python3
-LAUNCHER=/usr/libexec/at-spi-bus-launcher
-missing=""
-[ -x "$PYTHON" ] && "$PYTHON" -c 'import pyatspi' 2>/dev/null || missing="pyatspi for $PYTHON"
-[ -x "$LAUNCHER" ] || missing="$LAUNCHER"
-command -v dbus-daemon >/dev/null || missing="dbus-daemon"
-command -v gdbus >/dev/null || missing="gdbus"
-if [ -n "$missing" ]; then
-    [ -n "${CI:-}" ] && fail "$missing is not installed"
-    echo "SKIP: $missing is not installed"
+# shellcheck source=session-bus.sh
+source "$(dirname "$0")/session-bus.sh"
+need_bus_tools
+if ! [ -x "$PYTHON" ] || ! "$PYTHON" -c 'import pyatspi' 2>/dev/null; then
+    [ -n "${CI:-}" ] && fail "pyatspi for $PYTHON is not installed"
+    echo "SKIP: pyatspi for $PYTHON is not installed"
     exit 77
 fi
 
-# The accessibility bus's socket goes under XDG_RUNTIME_DIR, and otherwise into the home
-# folder under the display's number, where tests running at once could meet.
-export XDG_RUNTIME_DIR="$E2E_TMP/runtime"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-
 start_display 1280x1024
-
-# Buses are ended after the program (E2E_PIDS in order): the program would otherwise see
-# its bus go away while it is still running.
-dbus-daemon --session --nofork --nopidfile --address="unix:dir=$E2E_TMP" \
-    --print-address=1 >"$E2E_TMP/session-bus" 2>"$E2E_TMP/session-bus.log" &
-SESSION_BUS_PID=$!
-poll 10 test -s "$E2E_TMP/session-bus" || fail "the session bus did not start"
-export DBUS_SESSION_BUS_ADDRESS
-DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$E2E_TMP/session-bus")
-
-"$LAUNCHER" --launch-immediately >"$E2E_TMP/a11y-bus.log" 2>&1 &
-LAUNCHER_PID=$!
-# Asked whether the name has an owner, not the name itself: a call to org.a11y.Bus would
-# have the session bus start a second launcher of its own while ours is still coming up.
-launcher_ready() {
-    gdbus call --session -d org.freedesktop.DBus -o /org/freedesktop/DBus \
-        -m org.freedesktop.DBus.NameHasOwner org.a11y.Bus 2>/dev/null | grep -q true
-}
-poll 10 launcher_ready || fail "the accessibility bus launcher did not take org.a11y.Bus"
-a11y_address=$(gdbus call --session -d org.a11y.Bus -o /org/a11y/bus \
-    -m org.a11y.Bus.GetAddress) || fail "the launcher gave no accessibility bus address"
-echo "accessibility bus: $a11y_address"
-# Ended last but the display: the launcher ends the accessibility bus (and with it the
-# registry) as it goes, and the session bus goes after it.
-ended_buses() {
-    local pid
-    for pid in "$LAUNCHER_PID" "$SESSION_BUS_PID"; do
-        kill "$pid" 2>/dev/null || true
-        wait "$pid" 2>/dev/null || true
-    done
-}
-atspi_cleanup() {
-    local pid
-    for pid in "${E2E_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
-    for pid in "${E2E_PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
-    ended_buses
-    e2e_cleanup
-}
-trap atspi_cleanup EXIT
+start_session_buses
 
 dir=$(install_dir "$exe")
 make_clips "$dir"

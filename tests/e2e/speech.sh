@@ -1,0 +1,172 @@
+#!/usr/bin/env bash
+# The kiosk's own voice, heard from a real speech service: speech-dispatcher with espeak-ng,
+# speaking into a null sink of a real PulseAudio server that the clips do not use, its log
+# read for what was said and in which language. Clicks alone say nothing; the first key
+# turns the voice on and it speaks in the screen's language, English or Korean; a click
+# turns it off again; with a screen reader running (as the accessibility bus says) keys say
+# nothing either, so nothing is said twice.
+# Usage: speech.sh VESTORA MAKE_CLIPS SOURCE_DIR
+source "$(dirname "$0")/lib.sh"
+exe="$1"
+MAKE_CLIPS="$2"
+ASSETS="$3/assets"
+# shellcheck source=pulse.sh
+source "$(dirname "$0")/pulse.sh"
+# shellcheck source=session-bus.sh
+source "$(dirname "$0")/session-bus.sh"
+
+SPEECHD_MODULE=/usr/lib/speech-dispatcher-modules/sd_espeak-ng
+QT_SPEECHD_PLUGIN=$(find /usr/lib -path '*/qt6/plugins/texttospeech/libqtexttospeech_speechd.so' \
+    -print -quit 2>/dev/null || true)
+need_sound_tools speech-dispatcher
+need_bus_tools
+for needed in "$SPEECHD_MODULE" "$QT_SPEECHD_PLUGIN"; do
+    if [ -z "$needed" ] || ! [ -e "$needed" ]; then
+        [ -n "${CI:-}" ] && fail "${needed:-the Qt speech-dispatcher plugin} is not installed"
+        echo "SKIP: ${needed:-the Qt speech-dispatcher plugin} is not installed"
+        exit 77
+    fi
+done
+
+# A spoken word reaches an RMS of about 0.1 on the monitor; a second of a sentence with its
+# pauses stays well above this.
+readonly SPOKEN=0.01
+
+start_display 1280x1024
+start_pulse clips speech
+start_session_buses
+
+# speech-dispatcher with a configuration of its own: espeak-ng only, through PulseAudio into
+# the speech sink, everything it is told written to its log.
+speechd="$E2E_TMP/speechd"
+mkdir -p "$speechd/conf/modules" "$speechd/log"
+cp /etc/speech-dispatcher/modules/espeak-ng.conf "$speechd/conf/modules/"
+cat >"$speechd/conf/speechd.conf" <<CONF
+LogLevel 5
+AudioOutputMethod "pulse"
+AddModule "espeak-ng" "sd_espeak-ng" "espeak-ng.conf"
+DefaultModule espeak-ng
+CONF
+PULSE_SINK=speech speech-dispatcher --run-single --timeout 0 --log-level 5 \
+    --log-dir "$speechd/log" --config-dir "$speechd/conf" \
+    --communication-method unix_socket --socket-path "$speechd/socket" \
+    >"$E2E_TMP/speechd.out" 2>&1 &
+E2E_PIDS+=($!)
+poll 10 test -S "$speechd/socket" || fail "speech-dispatcher did not start: $(tail -n 5 "$E2E_TMP/speechd.out")"
+export SPEECHD_ADDRESS="unix_socket:$speechd/socket"
+LOG="$speechd/log/speech-dispatcher.log"
+
+# What speech-dispatcher was asked to say, one utterance a line, each after the language
+# and the voice it was to be said with ("en-Latn-US [English (America)]: Playing: Man"),
+# from the protocol lines of its log.
+utterances() {
+    [ -f "$LOG" ] || return 0
+    awk '
+        { sub(/\r$/, "") }
+        /DATA:\|SET SELF LANGUAGE / { language = $NF }
+        /DATA:\|SET SELF SYNTHESIS_VOICE / { voice = $0; sub(/.*SYNTHESIS_VOICE ?/, "", voice) }
+        /DATA:\|(SPEAK|speak)$/ { inside = 1; text = ""; next }
+        inside && /DATA:\|\.$/ { inside = 0; print language " [" voice "]: " text; next }
+        inside && /DATA:\|/ { sub(/.*DATA:\|/, ""); text = text (text == "" ? "" : " ") $0 }
+    ' "$LOG"
+}
+count_utterances() { utterances | wc -l; }
+# spoken_since N PATTERN: an utterance after the first N matches PATTERN (an extended
+# regular expression over "language: text").
+spoken_since() { utterances | tail -n +$(($1 + 1)) | grep -Eq "$2"; }
+expect_spoken() {
+    poll 15 spoken_since "$1" "$2" ||
+        fail "not said: /$2/; said since: $(utterances | tail -n +$(($1 + 1)) | tr '\n' '|')"
+    echo "said: $(utterances | tail -n +$(($1 + 1)) | grep -E "$2" | head -n1)"
+}
+speech_heard() { above "$(rms 0.5 speech)" "$SPOKEN"; }
+expect_speech_heard() { poll 20 speech_heard || fail "no speech reached the speech sink: $1"; }
+expect_speech_silent() {
+    local level
+    level=$(rms 1 speech)
+    below "$level" "$SILENT" || fail "speech was heard: $1 (RMS $level)"
+}
+expect_nothing_said_since() {
+    [ "$(count_utterances)" -eq "$1" ] ||
+        fail "said $2: $(utterances | tail -n +$(($1 + 1)) | tr '\n' '|')"
+}
+key() { xdotool key --window "$WID" "$@"; }
+
+dir=$(install_dir "$exe")
+make_clips "$dir"
+start_app "$dir/vestora"
+wait_window "Vestora 05 Vol. 1 "
+read_geometry
+expect_screen start
+# A focus ring covers a few thousand pixels of a picture: screens are still told apart by
+# hundreds of thousands.
+SCREEN_TOLERANCE=4000
+
+# A visit by clicks alone says nothing: not a word is sent to the speech service.
+click "$SPOT_ENGLISH"
+expect_screen playback 5
+expect_screen english 30
+click "$SPOT_MAN_ENG"
+expect_screen playback 5
+click "$SPOT_BACK"
+expect_screen english 5
+expect_nothing_said_since 0 "for clicks alone"
+expect_speech_silent "after clicks alone"
+echo "clicks: nothing said"
+
+# The first key turns the voice on: it says where the focus is, in English, aloud.
+key Tab
+expect_spoken 0 '^en[-A-Za-z]* \[[^]]+\]: (Whole collection|Man|Woman|Child|Baby|Back|Close)$'
+expect_speech_heard "after the first key on the English selection"
+# A clip chosen by key is told before it plays.
+before=$(count_utterances)
+key Escape
+expect_screen start 5
+expect_spoken "$before" '^[a-z]{2}[-A-Za-z]* \[[^]]+\]: Back at the start\. Choose your language\.'
+
+# On to the Korean screens by keys: what is said there is said in Korean.
+before=$(count_utterances)
+key Left
+key Return
+expect_screen playback 10
+expect_spoken "$before" '^ko[-A-Za-z]* \[[^]]+\]: 재생 중: '
+expect_screen korean 40
+expect_spoken "$before" '^ko[-A-Za-z]* \[[^]]+\]: .*영상이 끝났습니다\. 한국어 선택 화면입니다\.'
+expect_speech_heard "on the Korean screens"
+
+# A click turns the voice off: the clip it starts, and its end, are not told.
+
+before=$(count_utterances)
+click "$SPOT_MAN"
+expect_screen playback 5
+expect_screen korean 40
+expect_nothing_said_since "$before" "after a click turned the voice off"
+expect_speech_silent "after a click turned the voice off"
+echo "click: voice off"
+click "$SPOT_CLOSE"
+wait_exit 10
+[ "$APP_EXIT" -eq 0 ] || fail "exit code $APP_EXIT"
+
+# With a screen reader running the program leaves speaking to it: a visit by keys says
+# nothing of its own.
+set_screen_reader true
+before=$(count_utterances)
+start_app "$dir/vestora"
+wait_window "Vestora 05 Vol. 1 "
+read_geometry
+expect_screen start
+key Return
+key Right
+key Return
+expect_screen playback 10
+expect_screen english 30
+key Down
+key Escape
+expect_screen start 5
+expect_nothing_said_since "$before" "with a screen reader running"
+expect_speech_silent "with a screen reader running"
+echo "screen reader: nothing said"
+click "$SPOT_CLOSE"
+wait_exit 10
+[ "$APP_EXIT" -eq 0 ] || fail "exit code $APP_EXIT"
+echo "PASS"
