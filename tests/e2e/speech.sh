@@ -14,19 +14,12 @@ ASSETS="$3/assets"
 source "$(dirname "$0")/pulse.sh"
 # shellcheck source=session-bus.sh
 source "$(dirname "$0")/session-bus.sh"
+# shellcheck source=speech-service.sh
+source "$(dirname "$0")/speech-service.sh"
 
-SPEECHD_MODULE=/usr/lib/speech-dispatcher-modules/sd_espeak-ng
-QT_SPEECHD_PLUGIN=$(find /usr/lib -path '*/qt6/plugins/texttospeech/libqtexttospeech_speechd.so' \
-    -print -quit 2>/dev/null || true)
 need_sound_tools speech-dispatcher
 need_bus_tools
-for needed in "$SPEECHD_MODULE" "$QT_SPEECHD_PLUGIN"; do
-    if [ -z "$needed" ] || ! [ -e "$needed" ]; then
-        [ -n "${CI:-}" ] && fail "${needed:-the Qt speech-dispatcher plugin} is not installed"
-        echo "SKIP: ${needed:-the Qt speech-dispatcher plugin} is not installed"
-        exit 77
-    fi
-done
+need_speech_service
 
 # A spoken word reaches an RMS of about 0.1 on the monitor; a second of a sentence with its
 # pauses stays well above this.
@@ -36,40 +29,8 @@ start_display 1280x1024
 start_pulse clips speech
 start_session_buses
 
-# speech-dispatcher with a configuration of its own: espeak-ng only, through PulseAudio into
-# the speech sink, everything it is told written to its log.
-speechd="$E2E_TMP/speechd"
-mkdir -p "$speechd/conf/modules" "$speechd/log"
-cp /etc/speech-dispatcher/modules/espeak-ng.conf "$speechd/conf/modules/"
-cat >"$speechd/conf/speechd.conf" <<CONF
-LogLevel 5
-AudioOutputMethod "pulse"
-AddModule "espeak-ng" "sd_espeak-ng" "espeak-ng.conf"
-DefaultModule espeak-ng
-CONF
-PULSE_SINK=speech speech-dispatcher --run-single --timeout 0 --log-level 5 \
-    --log-dir "$speechd/log" --config-dir "$speechd/conf" \
-    --communication-method unix_socket --socket-path "$speechd/socket" \
-    >"$E2E_TMP/speechd.out" 2>&1 &
-E2E_PIDS+=($!)
-poll 10 test -S "$speechd/socket" || fail "speech-dispatcher did not start: $(tail -n 5 "$E2E_TMP/speechd.out")"
-export SPEECHD_ADDRESS="unix_socket:$speechd/socket"
-LOG="$speechd/log/speech-dispatcher.log"
+start_speech_dispatcher speech
 
-# What speech-dispatcher was asked to say, one utterance a line, each after the language
-# and the voice it was to be said with ("en-Latn-US [English (America)]: Playing: Man"),
-# from the protocol lines of its log.
-utterances() {
-    [ -f "$LOG" ] || return 0
-    awk '
-        { sub(/\r$/, "") }
-        /DATA:\|SET SELF LANGUAGE / { language = $NF }
-        /DATA:\|SET SELF SYNTHESIS_VOICE / { voice = $0; sub(/.*SYNTHESIS_VOICE ?/, "", voice) }
-        /DATA:\|(SPEAK|speak)$/ { inside = 1; text = ""; next }
-        inside && /DATA:\|\.$/ { inside = 0; print language " [" voice "]: " text; next }
-        inside && /DATA:\|/ { sub(/.*DATA:\|/, ""); text = text (text == "" ? "" : " ") $0 }
-    ' "$LOG"
-}
 count_utterances() { utterances | wc -l; }
 # spoken_since N PATTERN: an utterance after the first N matches PATTERN (an extended
 # regular expression over "language: text").
