@@ -45,7 +45,7 @@ CONF
 # What the service was asked to say, one utterance a line, each after the language and the
 # voice it was to be said with ("en-Latn-US [English (America)]: Playing: Man"), read from
 # the protocol lines of its log; with CLIENT, only what clients whose name contains it asked
-# for. Each connection keeps its own name, language and voice.
+# for. Each connection keeps its own name, language and voice; commands come in either case.
 utterances() {
     [ -f "$SPEECHD_LOG" ] || return 0
     awk -v wanted="${1:-}" '
@@ -56,10 +56,11 @@ utterances() {
             sub(/:DATA:\|.*/, "", line); n = split(line, parts, " "); who = parts[n]
             data = $0; sub(/.*DATA:\|/, "", data)
         }
-        data ~ /^SET SELF CLIENT_NAME / { name[who] = data; next }
-        data ~ /^SET SELF LANGUAGE / { language[who] = substr(data, 19); next }
-        data ~ /^SET SELF SYNTHESIS_VOICE/ { voice[who] = substr(data, 26); next }
-        !inside[who] && data ~ /^(SPEAK|speak)$/ { inside[who] = 1; text[who] = ""; next }
+        { command = toupper(data) }
+        command ~ /^SET SELF CLIENT_NAME / { name[who] = data; next }
+        command ~ /^SET SELF LANGUAGE / { language[who] = substr(data, 19); next }
+        command ~ /^SET SELF SYNTHESIS_VOICE/ { voice[who] = substr(data, 26); next }
+        !inside[who] && command == "SPEAK" { inside[who] = 1; text[who] = ""; next }
         inside[who] && data == "." {
             inside[who] = 0
             if (index(name[who], wanted))

@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# Orca itself, the desktop's screen reader, reading the program as a blind visitor hears it:
+# its debug log shows what it would say. The accessibility bus says a screen reader runs
+# (as a desktop does when it starts Orca), so the program keeps its own voice quiet and
+# Orca alone speaks, through a private speech-dispatcher. Keys choose English; Orca names
+# the buttons with their roles and descriptions and speaks the program's announcements.
+# Usage: orca.sh VESTORA MAKE_CLIPS SOURCE_DIR
+source "$(dirname "$0")/lib.sh"
+exe="$1"
+MAKE_CLIPS="$2"
+ASSETS="$3/assets"
+# shellcheck source=pulse.sh
+source "$(dirname "$0")/pulse.sh"
+# shellcheck source=session-bus.sh
+source "$(dirname "$0")/session-bus.sh"
+# shellcheck source=speech-service.sh
+source "$(dirname "$0")/speech-service.sh"
+
+need_sound_tools speech-dispatcher
+need_bus_tools
+need_speech_service
+if ! [ -x /usr/bin/orca ]; then
+    [ -n "${CI:-}" ] && fail "orca is not installed (scripts/deps)"
+    echo "SKIP: orca is not installed"
+    exit 77
+fi
+
+start_display 1280x1024
+start_pulse clips speech
+start_session_buses
+start_speech_dispatcher speech
+set_screen_reader true
+
+dir=$(install_dir "$exe")
+make_clips "$dir"
+start_app "$dir/vestora"
+wait_window "Vestora 05 Vol. 1 "
+read_geometry
+expect_screen start
+# A focus ring covers a few thousand pixels of a picture: screens are still told apart by
+# hundreds of thousands.
+SCREEN_TOLERANCE=4000
+
+# Orca's preferences in a folder of the test's own, its settings in memory: nothing of the
+# machine's is read or left behind.
+ORCA_LOG="$E2E_TMP/orca.debug"
+GSETTINGS_BACKEND=memory /usr/bin/orca -u "$E2E_TMP/orca" --debug-file "$ORCA_LOG" \
+    >"$E2E_TMP/orca.out" 2>&1 &
+E2E_PIDS+=($!)
+
+# What Orca said, an utterance a line, in order.
+orca_said() {
+    grep -a "SPEECH OUTPUT: '" "$ORCA_LOG" 2>/dev/null |
+        sed -E "s/.*SPEECH OUTPUT: '//; s/' ?\{'established.*//"
+}
+said_after() { orca_said | tail -n +$(($1 + 1)) | grep -Fxq "$2"; }
+# expect_orca N TEXT: Orca says TEXT, as a whole utterance, after its first N.
+expect_orca() {
+    poll 30 said_after "$1" "$2" ||
+        fail "Orca did not say '$2'; it said: $(orca_said | tail -n +$(($1 + 1)) | tr '\n' '|')"
+    echo "orca: $2"
+}
+key() { xdotool key --window "$WID" "$@"; }
+
+# On start, the window and the control with the focus.
+expect_orca 0 "Vestora 05 Vol. 1 "
+# The first key shows the ring where the focus is; the arrow moves it to English.
+key Return
+key Right
+expect_orca 0 "English push button Space."
+expect_orca 0 "View in English. Plays the introduction."
+before=$(orca_said | wc -l)
+key Return
+expect_screen playback 10
+expect_orca "$before" "notification Playing: Introduction."
+expect_screen english 30
+expect_orca "$before" "notification Introduction has ended. English selection."
+expect_orca "$before" "Whole collection push button Space."
+
+# The program's own voice stayed quiet: nothing was asked of the speech service but Orca.
+[ -z "$(utterances QTextToSpeech)" ] ||
+    fail "the program spoke beside Orca: $(utterances QTextToSpeech | tr '\n' '|')"
+[ -n "$(utterances Orca)" ] || fail "Orca's speech did not reach the speech service"
+click "$SPOT_CLOSE"
+wait_exit 10
+[ "$APP_EXIT" -eq 0 ] || fail "exit code $APP_EXIT"
+echo "PASS"
