@@ -16,17 +16,32 @@ QString& engineToUse() {
     return name;
 }
 
-bool hasHangul(const QString& text) {
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if ((u >= 0xAC00 && u <= 0xD7A3) || (u >= 0x1100 && u <= 0x11FF) ||
-            (u >= 0x3130 && u <= 0x318F))
-            return true;
-    }
-    return false;
+bool isHangul(char16_t u) {
+    return (u >= 0xAC00 && u <= 0xD7A3) || (u >= 0x1100 && u <= 0x11FF) ||
+           (u >= 0x3130 && u <= 0x318F);
 }
 
 } // namespace
+
+std::vector<SpeechPart> speechParts(const QString& text) {
+    std::vector<SpeechPart> parts;
+    QString pending; // what precedes the first letter
+    for (const QChar c : text) {
+        if (!c.isLetter()) {
+            (parts.empty() ? pending : parts.back().text) += c;
+            continue;
+        }
+        const bool korean = isHangul(c.unicode());
+        if (parts.empty() || parts.back().korean != korean)
+            parts.push_back({parts.empty() ? pending : QString(), korean});
+        parts.back().text += c;
+    }
+    if (parts.empty())
+        parts.push_back({pending, false});
+    for (SpeechPart& part : parts)
+        part.text = part.text.trimmed();
+    return parts;
+}
 
 // Lives on the speech thread: owns the engine and says one utterance at a time.
 class Speech::Worker : public QObject {
@@ -42,16 +57,14 @@ public:
         }
         cut();
         current = id;
-        tts->setLocale(hasHangul(text) ? QLocale(QLocale::Korean, QLocale::SouthKorea)
-                                       : QLocale(QLocale::English, QLocale::UnitedStates));
-        tts->say(text);
-        // An engine that cannot speak does not say so by a change of state.
-        if (tts->state() == QTextToSpeech::Error)
-            finish();
+        parts = speechParts(text);
+        next = 0;
+        sayNextPart();
     }
 
     void stop() {
         cut();
+        parts.clear();
         if (tts)
             tts->stop(QTextToSpeech::BoundaryHint::Immediate);
     }
@@ -77,10 +90,36 @@ private:
             return false;
         tts = new QTextToSpeech(engineName, this);
         connect(tts, &QTextToSpeech::stateChanged, this, [this](QTextToSpeech::State state) {
-            if (state == QTextToSpeech::Ready || state == QTextToSpeech::Error)
+            if (state == QTextToSpeech::Error)
                 finish();
+            else if (state == QTextToSpeech::Ready && current)
+                // The next part is said once the engine has left the signal that told of
+                // the last one's end.
+                QMetaObject::invokeMethod(
+                    this, [this, id = current] { partEnded(id); }, Qt::QueuedConnection);
         });
         return tts->state() != QTextToSpeech::Error;
+    }
+
+    void sayNextPart() {
+        const SpeechPart& part = parts[next++];
+        tts->setLocale(part.korean ? QLocale(QLocale::Korean, QLocale::SouthKorea)
+                                   : QLocale(QLocale::English, QLocale::UnitedStates));
+        tts->say(part.text);
+        // An engine that cannot speak does not say so by a change of state.
+        if (tts->state() == QTextToSpeech::Error)
+            finish();
+    }
+
+    // A Ready told while the next part was being started (the engine stops what it says
+    // before it says more) is not an end: by now that part is being said.
+    void partEnded(quint64 id) {
+        if (id != current || tts->state() != QTextToSpeech::Ready)
+            return;
+        if (next < parts.size())
+            sayNextPart();
+        else
+            finish();
     }
 
     // The utterance under way is over as far as its listener is concerned.
@@ -100,6 +139,8 @@ private:
     QTextToSpeech* tts = nullptr;
     bool tried = false;
     quint64 current = 0;
+    std::vector<SpeechPart> parts; // of the utterance `current`
+    std::size_t next = 0;          // the part to say when the one being said ends
 };
 
 Speech::Speech(QObject* parent)

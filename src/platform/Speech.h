@@ -1,10 +1,11 @@
 #pragma once
 // The kiosk's own voice: text spoken through Qt TextToSpeech (speech-dispatcher, with
-// espeak-ng's voices on Debian), Korean or English by the text's own script. A new
-// utterance cuts the one before. Nothing here waits on the speech service: the engine is
-// made on a thread of its own the first time something is said (so a machine that never
-// speaks never loads it), and what is said there is told back by queued signals. Without a
-// speech service nothing is heard and afterSpeaking() runs its step at once.
+// espeak-ng's voices on Debian), Korean or English by the text's own script: a text that
+// mixes the two (the start screen's "Choose your language." beside "한국어") is said part by
+// part, each in its own voice. A new utterance cuts the one before. Nothing here waits on the
+// speech service: the engine is made on a thread of its own the first time something is said (so a
+// machine that never speaks never loads it), and what is said there is told back by queued signals.
+// Without a speech service nothing is heard and afterSpeaking() runs its step at once.
 //
 // Threads: the public functions are for the GUI thread; the engine lives on the speech
 // thread and is touched only there.
@@ -15,9 +16,23 @@
 #include <functional>
 #include <memory>
 
+#include <vector>
+
 class QThread;
 
 namespace platform {
+
+// A stretch of text in one script, to be said in one voice.
+struct SpeechPart {
+    QString text;
+    bool korean = false;
+    bool operator==(const SpeechPart&) const = default;
+};
+
+// `text` cut where its letters change between Hangul and any other script. Spaces,
+// digits and punctuation stay with the letters before them (leading ones with the first
+// letters); a text without letters is one part, not Korean.
+std::vector<SpeechPart> speechParts(const QString& text);
 
 class Speech : public QObject {
     Q_OBJECT

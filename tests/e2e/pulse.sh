@@ -68,3 +68,22 @@ rms() {
 # above LEVEL THRESHOLD / below LEVEL THRESHOLD
 above() { awk -v l="$1" -v t="$2" 'BEGIN { exit !(l > t) }'; }
 below() { awk -v l="$1" -v t="$2" 'BEGIN { exit !(l < t) }'; }
+
+# A recording of everything a sink plays from now on, read while it goes on: nothing is
+# missed however late the reading comes.
+#   record_from SINK   starts it (once the recorder writes), ending any before on that sink
+#   recorded_peak SINK the largest amplitude in it so far, 0 to 1
+record_from() {
+    local file="$E2E_TMP/record-$1.raw" pid_var="RECORD_PID_${1//[^A-Za-z0-9]/_}"
+    [ -n "${!pid_var:-}" ] && { kill "${!pid_var}" 2>/dev/null || true; wait "${!pid_var}" 2>/dev/null || true; }
+    rm -f "$file"
+    parec --device="$1.monitor" --raw --format=s16le --rate=48000 --channels=2 >"$file" &
+    printf -v "$pid_var" %s "$!"
+    E2E_PIDS+=($!)
+    started() { [ "$(stat -c %s "$file" 2>/dev/null || echo 0)" -gt 4096 ]; }
+    poll 10 started || fail "parec recorded nothing from $1"
+}
+recorded_peak() {
+    sox -t raw -r 48000 -e signed -b 16 -c 2 "$E2E_TMP/record-$1.raw" -n stat 2>&1 |
+        awk '/^Maximum amplitude/ {print $3}'
+}

@@ -21,9 +21,8 @@ need_sound_tools speech-dispatcher
 need_bus_tools
 need_speech_service
 
-# A spoken word reaches an RMS of about 0.1 on the monitor; a second of a sentence with its
-# pauses stays well above this.
-readonly SPOKEN=0.01
+# A spoken word peaks at a third of full scale or more on the monitor; an idle sink at 0.
+readonly SPOKEN=0.1
 
 start_display 1280x1024
 start_pulse clips speech
@@ -40,12 +39,14 @@ expect_spoken() {
         fail "not said: /$2/; said since: $(utterances | tail -n +$(($1 + 1)) | tr '\n' '|')"
     echo "said: $(utterances | tail -n +$(($1 + 1)) | grep -E "$2" | head -n1)"
 }
-speech_heard() { above "$(rms 0.5 speech)" "$SPOKEN"; }
+# What the speech sink played since record_from, heard or not: read from a recording, so
+# that a short utterance over before the check begins is still heard.
+speech_heard() { above "$(recorded_peak speech)" "$SPOKEN"; }
 expect_speech_heard() { poll 20 speech_heard || fail "no speech reached the speech sink: $1"; }
 expect_speech_silent() {
     local level
-    level=$(rms 1 speech)
-    below "$level" "$SILENT" || fail "speech was heard: $1 (RMS $level)"
+    level=$(recorded_peak speech)
+    below "$level" "$SILENT" || fail "speech was heard: $1 (peak $level)"
 }
 expect_nothing_said_since() {
     [ "$(count_utterances)" -eq "$1" ] ||
@@ -64,6 +65,7 @@ expect_screen start
 SCREEN_TOLERANCE=4000
 
 # A visit by clicks alone says nothing: not a word is sent to the speech service.
+record_from speech
 click "$SPOT_ENGLISH"
 expect_screen playback 5
 expect_screen english 30
@@ -76,17 +78,20 @@ expect_speech_silent "after clicks alone"
 echo "clicks: nothing said"
 
 # The first key turns the voice on: it says where the focus is, in English, aloud.
+record_from speech
 key Tab
 expect_spoken 0 '^en[-A-Za-z]* \[[^]]+\]: (Whole collection|Man|Woman|Child|Baby|Back|Close)$'
 expect_speech_heard "after the first key on the English selection"
-# A clip chosen by key is told before it plays.
+# Escape steps back to the start, which is told with the control the focus lands on.
 before=$(count_utterances)
 key Escape
 expect_screen start 5
 expect_spoken "$before" '^[a-z]{2}[-A-Za-z]* \[[^]]+\]: Back at the start\. Choose your language\.'
 
-# On to the Korean screens by keys: what is said there is said in Korean.
+# On to the Korean screens by keys: the clip chosen is told before it plays, and all of it
+# in Korean.
 before=$(count_utterances)
+record_from speech
 key Left
 key Return
 expect_screen playback 10
@@ -95,12 +100,26 @@ expect_screen korean 40
 expect_spoken "$before" '^ko[-A-Za-z]* \[[^]]+\]: .*영상이 끝났습니다\. 한국어 선택 화면입니다\.'
 expect_speech_heard "on the Korean screens"
 
-# A click turns the voice off: the clip it starts, and its end, are not told.
-
+# Back at the bilingual start screen, what is said in English is said by the English voice
+# and the Korean button's name by the Korean one.
 before=$(count_utterances)
-click "$SPOT_MAN"
+key Escape
+expect_screen start 5
+expect_spoken "$before" '^en[-A-Za-z]* \[[^]]+\]: Back at the start\. Choose your language\.$'
+expect_spoken "$before" '^ko[-A-Za-z]* \[[^]]+\]: 한국어$'
+
+# A click turns the voice off: the clip it starts, and the way back, are not told.
+before=$(count_utterances)
+click "$SPOT_KOREAN"
 expect_screen playback 5
-expect_screen korean 40
+# Heard from here on would be speech the click did not stop.
+sink_quiet() { below "$(rms 0.3 speech)" "$SILENT"; }
+poll 5 sink_quiet || fail "the click did not stop the voice"
+record_from speech
+click "$SPOT_BACK"
+expect_screen korean 5
+click "$SPOT_BACK"
+expect_screen start 5
 expect_nothing_said_since "$before" "after a click turned the voice off"
 expect_speech_silent "after a click turned the voice off"
 echo "click: voice off"
@@ -111,6 +130,7 @@ wait_exit 10
 # With a screen reader running the program leaves speaking to it: a visit by keys says
 # nothing of its own.
 set_screen_reader true
+record_from speech
 before=$(count_utterances)
 start_app "$dir/vestora"
 wait_window "Vestora 05 Vol. 1 "
