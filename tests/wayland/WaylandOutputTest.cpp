@@ -1,10 +1,10 @@
 // Pictures on Wayland go on a subsurface of the window in shared-memory buffers: what the
 // compositor shows is the picture, Qt does not paint the video while pictures come (only
 // once after they stop), a widget over the video stays over it, hiding the display takes
-// the picture down with it, and a picture is handed back for reuse only once the compositor
-// has let go of it. With the seam that forces Qt's drawing, pictures are painted through
-// Qt. Run as a client of a headless sway (wayland-output.sh starts it); what the output
-// shows is read with grim.
+// the picture down with it, moving it takes the picture along, and a picture is handed back for
+// reuse only once the compositor has let go of it. With the seam that forces Qt's drawing, pictures
+// are painted through Qt. Run as a client of a headless sway (wayland-output.sh starts it); what
+// the output shows is read with grim.
 
 #include "engine/WaylandOutput.h"
 #include "engine/DisplayBounds.h"
@@ -166,6 +166,20 @@ TEST(SubsurfacePictures, HidingTheDisplayTakesThePictureDown) {
     // Shown again, the latest picture is there again.
     stage.display->show();
     showShared(stage, Qt::green);
+}
+
+TEST(SubsurfacePictures, FollowTheDisplayWhenItMovesAndGrows) {
+    Stage stage;
+    showShared(stage, Qt::red);
+    const QRect before = stage.video();
+    // Moved clear of where it was, and given room for a larger picture: the picture goes
+    // along, and nothing of it stays behind.
+    stage.display->setGeometry(250, 150, kPicture.width() + 42, kPicture.height() + 42);
+    EXPECT_TRUE(waitUntil([&] { return shows(before, kGrey); }, 5000))
+        << "the picture stayed where the display was";
+    showShared(stage, Qt::blue);
+    EXPECT_EQ(stage.video().topLeft(), QPoint(271, 171)) << "not centred in the display";
+    EXPECT_TRUE(shows(before, kGrey));
 }
 
 TEST(SubsurfacePictures, APictureIsHandedBackOnlyOnceTheCompositorLetsGoOfIt) {
