@@ -224,6 +224,9 @@ run_sway() {
 
 if [ "$server" = sway ]; then
     run_sway 1
+    # Qt 6.4 takes a whole-number scale from the compositor (2 here) and sway scales the
+    # window down to 1.5: the pictures still cover their layout size times 1.5.
+    run_sway 1.5
     run_sway 2
     run_sway 1 fallback
 else
