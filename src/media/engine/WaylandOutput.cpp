@@ -222,7 +222,23 @@ void onParentFrame(void* data, wl_callback* callback, std::uint32_t) {
 }
 const wl_callback_listener parentFrameListener{.done = onParentFrame};
 
+// A frame callback on the window's surface, on our queue: done once the window's next
+// commit, which carries what is pending on its surface now, has been taken in.
+wl_callback* windowCommitted(wl_surface* window) {
+    auto* wrapper = static_cast<wl_surface*>(wl_proxy_create_wrapper(window));
+    wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(wrapper), compositorState.load()->queue);
+    wl_callback* frame = wl_surface_frame(wrapper);
+    wl_proxy_wrapper_destroy(wrapper);
+    return frame;
+}
+
 } // namespace
+
+void WaylandOutput::onPlaced(void* data, wl_callback* callback, std::uint32_t) {
+    auto* output = static_cast<WaylandOutput*>(data);
+    wl_callback_destroy(callback);
+    output->placing = nullptr;
+}
 
 std::unique_ptr<WaylandOutput> WaylandOutput::create(QWidget* surface) {
     if (!findCompositor())
@@ -281,6 +297,10 @@ void WaylandOutput::makeSubsurface(wl_surface* parent) {
 }
 
 void WaylandOutput::dropSubsurface() {
+    if (placing) {
+        wl_callback_destroy(placing);
+        placing = nullptr;
+    }
     if (!subsurface)
         return;
     Compositor* state = compositorState.load();
@@ -297,10 +317,7 @@ void WaylandOutput::dropSubsurface() {
         return;
     }
     withdraw();
-    auto* wrapper = static_cast<wl_surface*>(wl_proxy_create_wrapper(parentSurface));
-    wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(wrapper), state->queue);
-    wl_callback* frame = wl_surface_frame(wrapper);
-    wl_proxy_wrapper_destroy(wrapper);
+    wl_callback* frame = windowCommitted(parentSurface);
     wl_callback_add_listener(frame, &parentFrameListener, new Retired{child, subsurface});
     wl_display_flush(state->display);
     child = nullptr;
@@ -329,9 +346,18 @@ bool WaylandOutput::put(const QImage& picture) {
         placedAt = position;
         placedScale = scale;
         placedSize = surface->size();
+        if (placing)
+            wl_callback_destroy(placing);
+        placing = windowCommitted(parentSurface);
+        static const wl_callback_listener placedListener{.done = onPlaced};
+        wl_callback_add_listener(placing, &placedListener, this);
         wl_display_flush(state->display);
         return false;
     }
+    // Until the window has committed the new place, the subsurface would show at the old
+    // one: Qt paints the pictures meanwhile.
+    if (placing)
+        return false;
     if (picture.size() != devicePixels(surface->size(), scale)) {
         withdraw();
         return false;

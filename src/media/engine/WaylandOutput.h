@@ -31,11 +31,13 @@
 #include <QPointer>
 #include <QSize>
 
+#include <cstdint>
 #include <memory>
 
 class QWidget;
 struct wl_surface;
 struct wl_subsurface;
+struct wl_callback;
 
 namespace media::engine {
 
@@ -75,6 +77,7 @@ private:
     bool placeInWindow(wl_surface** parent, QPoint* position, int* scale) const;
     void makeSubsurface(wl_surface* parent);
     void dropSubsurface();
+    static void onPlaced(void* data, wl_callback* callback, std::uint32_t time);
 
     QWidget* surface;
     wl_surface* parentSurface = nullptr; // the window's, Qt's own
@@ -83,6 +86,8 @@ private:
     QPoint placedAt;     // in the window's surface, as last set
     QSize placedSize;    // in layout units, of the picture last shown
     int placedScale = 0; // the buffer scale last set
+    // Asked when a new place was set; done once the window has committed it.
+    wl_callback* placing = nullptr;
     bool shown = false;
 };
 
