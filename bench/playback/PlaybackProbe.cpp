@@ -7,8 +7,9 @@
 //                                    at once, each to its end
 //
 // CPU is user+system time from Play to the end, divided by the clip's own length in
-// seconds: the whole process's, each of its threads' (GUI, clip-decode, audio, Qt's X event
-// thread, the rest together), and the X server's when XSERVER_PID names it. Peak memory is
+// seconds: the whole process's, each of its threads' (GUI, clip-decode, audio, Qt's X or
+// Wayland event threads, the rest together), and the display server's (X server or
+// compositor) when SERVER_PID names it. Peak memory is
 // the whole process's high-water resident size.
 
 #include "MediaPlayer.h"
@@ -86,13 +87,15 @@ std::map<std::string, ThreadCpu> threadCpu() {
             kind = "audio";
         else if (name == "QXcbEventQueue")
             kind = "x_events";
+        else if (name.starts_with("WaylandEvent"))
+            kind = "wayland_events";
         threads[id] = {kind, seconds};
     }
     return threads;
 }
 
-double xServerCpu() {
-    const char* pid = std::getenv("XSERVER_PID");
+double serverCpu() {
+    const char* pid = std::getenv("SERVER_PID");
     if (!pid || !*pid)
         return -1;
     return statCpu(std::filesystem::path("/proc") / pid / "stat").second;
@@ -143,7 +146,7 @@ int main(int argc, char** argv) {
         stage.player->Open();
     const double cpuStart = cpuSeconds();
     const auto threadsStart = threadCpu();
-    const double xStart = xServerCpu();
+    const double xStart = serverCpu();
     QElapsedTimer wall;
     wall.start();
     for (Stage& stage : stages)
@@ -160,7 +163,7 @@ int main(int argc, char** argv) {
     }
     app.exec();
     const double cpu = cpuSeconds() - cpuStart;
-    const double xCpu = xStart < 0 ? -1 : xServerCpu() - xStart;
+    const double xCpu = xStart < 0 ? -1 : serverCpu() - xStart;
     const double wallSeconds = wall.elapsed() / 1000.0;
 
     media::engine::Playback& first = stages[0].player->engine();
@@ -189,7 +192,7 @@ int main(int argc, char** argv) {
         std::printf("%s_thread_%s_cpu_per_clip_second: %.3f s/s\n", prefix, kind.c_str(),
                     seconds / clipSeconds);
     if (xCpu >= 0)
-        std::printf("%s_xserver_cpu_per_clip_second: %.3f s/s\n", prefix, xCpu / clipSeconds);
+        std::printf("%s_server_cpu_per_clip_second: %.3f s/s\n", prefix, xCpu / clipSeconds);
     std::printf("%s_peak_memory: %.1f MiB\n", prefix, bench::peakResidentMiB());
     for (std::size_t i = 0; i < stages.size(); ++i) {
         media::engine::Playback& playback = stages[i].player->engine();

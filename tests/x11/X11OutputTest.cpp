@@ -152,7 +152,7 @@ protected:
     bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() == QEvent::UpdateRequest) {
             ++paints;
-            if (!std::all_of(sent.begin(), sent.end(), X11Output::released))
+            if (!std::all_of(sent.begin(), sent.end(), X11Output::serverDone))
                 ++early;
         }
         return false;
@@ -315,7 +315,7 @@ TEST(SharedMemoryPictures, WhatQtPaintsAfterPicturesWereSentStaysOnTop) {
         EXPECT_EQ(watch.early, 0) << "Qt painted while pictures sent before were unread";
         // And it stays so: once the server has read every picture sent, none can come on top.
         EXPECT_TRUE(waitUntil([&] {
-            return std::all_of(watch.sent.begin(), watch.sent.end(), X11Output::released);
+            return std::all_of(watch.sent.begin(), watch.sent.end(), X11Output::serverDone);
         }));
         deliverPosted();
         EXPECT_TRUE(shows(stage.window, videoRect(stage), c.shown));
@@ -341,8 +341,8 @@ TEST(SharedMemoryPictures, AnImageHandedBackIsDoneWithAndThePoolStaysSmall) {
         const uchar* bits = picture.constBits();
         if (QImage free = stage.surface->present(std::move(picture)); !free.isNull()) {
             EXPECT_NE(free.constBits(), bits) << "the picture just put was handed back";
-            EXPECT_TRUE(X11Output::owns(free));
-            EXPECT_TRUE(X11Output::released(free)) << "handed back while the server reads it";
+            EXPECT_TRUE(X11Output::inSharedMemory(free));
+            EXPECT_TRUE(X11Output::serverDone(free)) << "handed back while the server reads it";
             for (const QImage& spare : pool)
                 EXPECT_NE(spare.constBits(), free.constBits()) << "handed back twice";
             pool.push_back(std::move(free));
@@ -372,7 +372,7 @@ TEST(SharedMemoryPictures, APictureTheServerHasNotReadIsWaitedForAndThenHandedBa
     }
     EXPECT_TRUE(outputWaited) << "the picture replaced was not waited for";
     EXPECT_EQ(back.constBits(), redBits) << "the picture replaced was not handed back";
-    EXPECT_TRUE(X11Output::released(back)) << "handed back while the server could still read it";
+    EXPECT_TRUE(X11Output::serverDone(back)) << "handed back while the server could still read it";
     EXPECT_TRUE(waitUntil([&] { return shows(stage.window, videoRect(stage), Qt::blue); }, 2000));
 }
 
@@ -381,7 +381,7 @@ TEST(SharedMemoryPictures, APlainPictureIsShownButNotHandedBack) {
     PaintCounter counter(stage.surface);
     QImage plain(kPicture, QImage::Format_RGB32);
     plain.fill(Qt::magenta);
-    EXPECT_FALSE(X11Output::owns(plain));
+    EXPECT_FALSE(X11Output::inSharedMemory(plain));
     EXPECT_TRUE(stage.surface->present(plain).isNull());
     EXPECT_TRUE(
         waitUntil([&] { return shows(stage.window, videoRect(stage), Qt::magenta); }, 2000));
@@ -393,8 +393,10 @@ TEST(SharedMemoryPictures, APlainPictureIsShownButNotHandedBack) {
 
 // Run in a process of its own with QT_XCB_NO_MITSHM=1 (x11-output.sh).
 TEST(WithoutSharedMemory, PicturesArePaintedThroughQt) {
-    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
-        GTEST_SKIP() << "run with QT_XCB_NO_MITSHM=1";
+    // Either switch: Qt's own for shared memory, or ours for every picture through Qt.
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM") &&
+        !qEnvironmentVariableIsSet("VESTORA_VIDEO_THROUGH_QT"))
+        GTEST_SKIP() << "run with QT_XCB_NO_MITSHM=1 or VESTORA_VIDEO_THROUGH_QT=1";
     Stage stage;
     EXPECT_FALSE(stage.surface->imageMaker());
     EXPECT_TRUE(X11Output::sharedImage(kPicture).isNull());

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Usage: x11-output.sh TESTS SOURCE_DIR: runs the X11 output's cases on an Xvfb of their
-# own, then the case that needs shared memory switched off, in a process of its own.
+# own, then the case that needs shared memory switched off, in a process of its own, once
+# by Qt's switch and once by ours.
 set -uo pipefail
 tests="$1"
 DISPLAY_TMP=$(mktemp -d)
@@ -9,4 +10,5 @@ trap 'kill "${DISPLAY_PIDS[@]}" 2>/dev/null; rm -rf "$DISPLAY_TMP"' EXIT
 start_display 640x480 || exit 1
 export QT_QPA_PLATFORM=xcb
 "$tests" --gtest_filter='-WithoutSharedMemory.*' || exit 1
-QT_XCB_NO_MITSHM=1 "$tests" --gtest_filter='WithoutSharedMemory.*'
+QT_XCB_NO_MITSHM=1 "$tests" --gtest_filter='WithoutSharedMemory.*' || exit 1
+VESTORA_VIDEO_THROUGH_QT=1 "$tests" --gtest_filter='WithoutSharedMemory.*'

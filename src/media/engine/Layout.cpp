@@ -37,4 +37,14 @@ QRect centred(QSize size, QRect area) {
     return {QPoint(x, y), size};
 }
 
+QSize devicePixels(QSize size, double ratio) {
+    return {static_cast<int>(std::lround(size.width() * ratio)),
+            static_cast<int>(std::lround(size.height() * ratio))};
+}
+
+QPoint devicePixels(QPoint point, double ratio) {
+    return {static_cast<int>(std::lround(point.x() * ratio)),
+            static_cast<int>(std::lround(point.y() * ratio))};
+}
+
 } // namespace media::engine

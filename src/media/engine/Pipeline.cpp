@@ -89,10 +89,13 @@ Pipeline::Pipeline(const std::string& path, std::chrono::milliseconds timeout,
 }
 
 QImage Pipeline::convert(const AVFrame* picture, FrameQueue* queue) {
-    const QSize size = drawnSize(naturalSizeOf(picture), bounds.get());
+    const DisplayBounds::Reading area = bounds.read();
+    const QSize size = devicePixels(drawnSize(naturalSizeOf(picture), area.size), area.ratio);
     QImage image = queue ? queue->takeImage(size) : QImage(size, QImage::Format_RGB32);
     if (image.isNull() || !converter.convert(picture, image))
         return {};
+    // Painted through Qt, it covers its layout size at this ratio, pixel for pixel.
+    image.setDevicePixelRatio(area.ratio);
     return image;
 }
 

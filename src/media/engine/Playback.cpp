@@ -60,7 +60,7 @@ void Playback::open(const std::string& path, QWidget* surfaceParent) {
     close();
     auto s = std::make_unique<Session>();
     s->parent = surfaceParent;
-    s->bounds.set(videoArea(surfaceParent->size()).size());
+    s->bounds.set(videoArea(surfaceParent->size()).size(), surfaceParent->devicePixelRatioF());
     if (!givenClock)
         s->audio = AudioOutput::open();
     s->pipeline = std::make_unique<Pipeline>(path, kOpenTimeout, s->bounds,

@@ -1,7 +1,7 @@
 #include "VideoSurface.h"
 
 #include "Layout.h"
-#include "X11Output.h"
+#include "ScreenOutput.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -26,7 +26,7 @@ VideoSurface::VideoSurface(QWidget* display, DisplayBounds& bounds, QSize natura
     setAttribute(Qt::WA_TransparentForMouseEvents);
     display->installEventFilter(this);
     place();
-    output = X11Output::create(this);
+    output = ScreenOutput::create(this);
     settle.setSingleShot(true);
     settle.setInterval(kSettleMs);
     connect(&settle, &QTimer::timeout, this, qOverload<>(&QWidget::update));
@@ -37,15 +37,17 @@ VideoSurface::~VideoSurface() = default;
 std::function<QImage(QSize)> VideoSurface::imageMaker() const {
     if (!output)
         return {};
-    return [](QSize size) { return X11Output::sharedImage(size); };
+    return output->imageMaker();
 }
 
 QImage VideoSurface::present(QImage picture) {
     std::swap(current, picture);
     wasPainted = false;
-    // A hidden display gets its resize events only when shown: check the place each time.
+    // A hidden display gets its resize events only when shown, and a window moved to a
+    // screen of another scale tells its widgets nothing: check the place each time.
     const QRect area = videoArea(parentWidget()->size());
-    if (geometry() != centred(drawnSize(natural, area.size()), area))
+    if (geometry() != centred(drawnSize(natural, area.size()), area) ||
+        devicePixelRatioF() != placedRatio)
         place();
     if (output)
         watchWindow();
@@ -59,20 +61,31 @@ QImage VideoSurface::present(QImage picture) {
         return picture;
     // A plain picture (the first, painted through Qt) is not converted into again: every
     // picture after it is one the server can read straight.
-    if (!X11Output::owns(picture))
+    if (!output->owns(picture))
         return {};
-    // The server reads a picture well within a frame's time. One it has still not read
-    // when the next is put is waited for, not set aside for later: so a clip holds only
-    // the pictures queued and the one up, and a server that falls behind is sent no more
-    // meanwhile.
-    if (!X11Output::released(picture))
+    // The server reads a picture within a frame's time or two. Pictures it still holds
+    // are kept here, as many as the output says a server keeps; one more is waited for,
+    // not set aside for later: so a clip holds only the pictures queued, those held and
+    // the one up, and a server that falls behind is sent no more meanwhile.
+    lent.push_back(std::move(picture));
+    if (lent.size() > output->picturesHeld() && !output->released(lent.front()))
         output->sync();
-    return picture;
+    if (output->released(lent.front())) {
+        QImage back = std::move(lent.front());
+        lent.pop_front();
+        return back;
+    }
+    // A server that keeps a picture past that is left to let go of it in its own time: the
+    // picture is dropped here and freed once it has.
+    if (lent.size() > output->picturesHeld())
+        lent.pop_front();
+    return {};
 }
 
 void VideoSurface::place() {
     const QRect area = videoArea(parentWidget()->size());
-    bounds.set(area.size());
+    placedRatio = devicePixelRatioF();
+    bounds.set(area.size(), placedRatio);
     setGeometry(centred(drawnSize(natural, area.size()), area));
 }
 
@@ -89,27 +102,25 @@ void VideoSurface::watchWindow() {
 bool VideoSurface::eventFilter(QObject* object, QEvent* event) {
     if (object == parentWidget() && event->type() == QEvent::Resize)
         place();
-    // Pictures go on a connection of their own, which the server does not order with
-    // Qt's: before Qt paints any of the window (a widget shown over the video, what the
-    // surface covered once hidden), the server has read every picture sent, or a late one
-    // would land on top of what Qt paints and stay there.
+    // Before Qt paints any of the window (a widget shown over the video, what the surface
+    // covered once hidden or moved), the server's picture must not come out on top of it.
     if (object == watched && event->type() == QEvent::UpdateRequest)
-        output->sync();
+        output->beforeQtPaints();
     return QWidget::eventFilter(object, event);
 }
 
 void VideoSurface::hideEvent(QHideEvent*) {
     // Also before any paint Qt does at once, outside its update requests.
     if (output)
-        output->sync();
+        output->withdraw();
 }
 
 void VideoSurface::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     if (current.isNull()) {
         painter.fillRect(rect(), Qt::black);
-    } else if (current.size() == size()) {
-        painter.drawImage(0, 0, current);
+    } else if (current.deviceIndependentSize() == QSizeF(size())) {
+        painter.drawImage(QPointF(0, 0), current);
     } else {
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(rect(), current);

@@ -3,10 +3,12 @@
 // picture. It covers exactly the picture's rectangle (natural size, or scaled down with
 // the aspect kept when the display is smaller), centred in the display's face inside its
 // one-pixel bevel; the display's own face shows around it. Hiding the display hides it.
-// Pictures arrive already converted to the size they are drawn at, so painting is a copy;
+// Pictures arrive already converted to the size they are drawn at in device pixels (the
+// layout size times the device pixel ratio), so painting is a copy at any scale;
 // right after a resize, until pictures of the new size come, the last one is scaled.
-// On X11 (X11Output.h) pictures in shared memory go straight to the window instead, and
-// Qt paints the surface only when asked to redraw it, and once after pictures stop coming.
+// On X11 and Wayland (ScreenOutput.h) pictures in shared memory go straight to the display
+// server instead, and Qt paints the surface only when asked to redraw it, when something
+// covers it, and once after pictures stop coming.
 //
 // It also tells the decode thread, through DisplayBounds, how much room pictures have.
 //
@@ -19,12 +21,13 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <deque>
 #include <functional>
 #include <memory>
 
 namespace media::engine {
 
-class X11Output;
+class ScreenOutput;
 
 class VideoSurface : public QWidget {
     Q_OBJECT
@@ -33,7 +36,7 @@ public:
     ~VideoSurface() override;
 
     // Puts up `picture` and returns the one it replaces, to be written into again once
-    // the X server has read it (waited for, if it has not yet); null when there is none
+    // the display server has read it (waited for, if it has not yet); null when there is none
     // or it is not to be reused (a plain picture where the others go straight to the
     // screen).
     QImage present(QImage picture);
@@ -57,9 +60,11 @@ private:
 
     DisplayBounds& bounds;
     QSize natural;
+    double placedRatio = 1.0; // the device pixel ratio pictures are converted for
     QImage current;
+    std::deque<QImage> lent; // put before `current`, still read by the display server
     bool wasPainted = false;
-    std::unique_ptr<X11Output> output;
+    std::unique_ptr<ScreenOutput> output;
     QPointer<QWidget> watched; // the window whose paints wait for the server
     // Brings Qt's own image of the window up to date once pictures stop coming.
     QTimer settle;

@@ -1,5 +1,7 @@
 #include "X11Output.h"
 
+#include "Layout.h"
+
 #include <QGuiApplication>
 #include <QWidget>
 
@@ -212,26 +214,6 @@ SharedMemory* findSharedMemory() {
     return sharedMemory.load(std::memory_order_relaxed);
 }
 
-// Whether anything could be drawn over `area`, the surface's place inside `host`: a widget
-// stacked above the surface or one of its parents that overlaps it (even a see-through
-// one, which Qt would draw over the picture), or a parent that cuts it off.
-bool obscured(const QWidget* surface, const QWidget* host, const QRect& area) {
-    for (const QWidget* w = surface; w != host; w = w->parentWidget()) {
-        const QWidget* parent = w->parentWidget();
-        const QPoint offset = parent->mapTo(host, QPoint(0, 0));
-        if (!QRect(offset, parent->size()).contains(area))
-            return true;
-        const QObjectList& siblings = parent->children();
-        for (auto it = siblings.begin() + siblings.indexOf(w) + 1; it != siblings.end(); ++it) {
-            const auto* sibling = qobject_cast<const QWidget*>(*it);
-            if (sibling && !sibling->isWindow() && sibling->isVisible() &&
-                sibling->geometry().translated(offset).intersects(area))
-                return true;
-        }
-    }
-    return false;
-}
-
 } // namespace
 
 std::unique_ptr<X11Output> X11Output::create(QWidget* surface) {
@@ -295,7 +277,7 @@ bool X11Output::usable(std::uint32_t window) {
     return gc != 0;
 }
 
-bool X11Output::owns(const QImage& picture) {
+bool X11Output::inSharedMemory(const QImage& picture) {
     SharedMemory* memory = sharedMemory.load(std::memory_order_acquire);
     if (!memory || picture.isNull())
         return false;
@@ -306,15 +288,18 @@ bool X11Output::owns(const QImage& picture) {
 bool X11Output::put(const QImage& picture) {
     SharedMemory* memory = sharedMemory.load();
     memory->readEvents();
-    if (picture.size() != surface->size() || surface->devicePixelRatioF() != 1.0)
+    const double ratio = surface->devicePixelRatioF();
+    if (picture.size() != devicePixels(surface->size(), ratio))
         return false;
     QWidget* host = surface->nativeParentWidget();
     if (!host || !usable(static_cast<std::uint32_t>(host->effectiveWinId())))
         return false;
-    const QRect area(surface->mapTo(host, QPoint(0, 0)), surface->size());
+    const QPoint origin = surface->mapTo(host, QPoint(0, 0));
     // Anything drawn over the picture is Qt's to compose: it paints the picture then.
-    if (obscured(surface, host, area))
+    if (obscured(surface, host, QRect(origin, surface->size())))
         return false;
+    // The window's own pixels: layout units times the ratio Qt scales them by.
+    const QRect area(devicePixels(origin, ratio), picture.size());
 
     std::uint32_t segment = 0;
     {
@@ -335,7 +320,7 @@ bool X11Output::put(const QImage& picture) {
     return true;
 }
 
-bool X11Output::released(const QImage& picture) {
+bool X11Output::serverDone(const QImage& picture) {
     SharedMemory* memory = sharedMemory.load(std::memory_order_acquire);
     if (!memory)
         return true;

@@ -1,0 +1,438 @@
+#include "WaylandOutput.h"
+
+#include "Layout.h"
+
+#include <QGuiApplication>
+#include <QWidget>
+#include <QWindow>
+#include <qpa/qplatformnativeinterface.h>
+#include <qpa/qplatformwindow.h>
+
+#include <wayland-client.h>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+namespace media::engine {
+
+namespace {
+
+// A picture's memory as both sides see it.
+struct Buffer {
+    wl_buffer* buffer = nullptr;
+    uchar* bits = nullptr;
+    std::size_t bytes = 0;
+    bool busy = false;    // attached and not yet let go of by the compositor
+    bool dropped = false; // its image is gone: freed once the compositor lets go
+};
+
+void freeBuffer(Buffer* buffer) {
+    wl_buffer_destroy(buffer->buffer);
+    munmap(buffer->bits, buffer->bytes);
+    delete buffer;
+}
+
+// What the process holds of the compositor: Qt's connection, a queue of our own on it,
+// the globals bound on that queue and the buffers made. Made once, on the GUI thread, the
+// first time an output is asked for; it lives as long as the process (images may be
+// dropped at any time on any thread).
+class Compositor {
+public:
+    wl_display* display = nullptr;
+    wl_event_queue* queue = nullptr;
+    wl_compositor* compositor = nullptr;
+    wl_subcompositor* subcompositor = nullptr;
+    wl_shm* shm = nullptr;
+
+    QImage image(QSize size);
+    // The buffer that holds `picture`'s pixels, if it is one of ours. Needs `mutex`.
+    Buffer* find(const QImage& picture);
+    // GUI thread: takes in what the compositor has said since last time.
+    void dispatch() { wl_display_dispatch_queue_pending(display, queue); }
+
+    std::mutex mutex;
+    std::vector<Buffer*> buffers;
+};
+
+std::atomic<Compositor*> compositorState{nullptr};
+
+void onRelease(void* data, wl_buffer*) {
+    auto* buffer = static_cast<Buffer*>(data);
+    Compositor* state = compositorState.load(std::memory_order_acquire);
+    {
+        std::lock_guard lock(state->mutex);
+        buffer->busy = false;
+        if (!buffer->dropped)
+            return;
+        std::erase(state->buffers, buffer);
+    }
+    freeBuffer(buffer);
+}
+const wl_buffer_listener releaseListener{.release = onRelease};
+
+// An image's pixels are let go of (any thread): freed now, or once the compositor is done.
+void releaseImage(void* info) {
+    auto* buffer = static_cast<Buffer*>(info);
+    Compositor* state = compositorState.load(std::memory_order_acquire);
+    {
+        std::lock_guard lock(state->mutex);
+        if (buffer->busy) {
+            buffer->dropped = true;
+            return;
+        }
+        std::erase(state->buffers, buffer);
+    }
+    freeBuffer(buffer);
+}
+
+QImage Compositor::image(QSize size) {
+    if (size.isEmpty())
+        return {};
+    // XRGB8888 rows of exactly width * 4 bytes: a little-endian 0xffRRGGBB word, as RGB32.
+    const int bytesPerLine = size.width() * 4;
+    const auto bytes =
+        static_cast<std::size_t>(bytesPerLine) * static_cast<std::size_t>(size.height());
+    if (bytes > static_cast<std::size_t>(INT_MAX))
+        return {};
+    const int fd = memfd_create("vestora-picture", MFD_CLOEXEC);
+    if (fd < 0)
+        return {};
+    void* bits = MAP_FAILED;
+    if (ftruncate(fd, static_cast<off_t>(bytes)) == 0)
+        bits = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (bits == MAP_FAILED) {
+        close(fd);
+        return {};
+    }
+    // The request carries a copy of the descriptor; the compositor maps the memory itself.
+    wl_shm_pool* pool = wl_shm_create_pool(shm, fd, static_cast<std::int32_t>(bytes));
+    wl_buffer* wlBuffer = wl_shm_pool_create_buffer(pool, 0, size.width(), size.height(),
+                                                    bytesPerLine, WL_SHM_FORMAT_XRGB8888);
+    wl_shm_pool_destroy(pool); // the buffer keeps the memory
+    close(fd);
+    auto* buffer =
+        new Buffer{.buffer = wlBuffer, .bits = static_cast<uchar*>(bits), .bytes = bytes};
+    wl_buffer_add_listener(wlBuffer, &releaseListener, buffer);
+    {
+        std::lock_guard lock(mutex);
+        buffers.push_back(buffer);
+    }
+    return QImage(buffer->bits, size.width(), size.height(), bytesPerLine, QImage::Format_RGB32,
+                  &releaseImage, buffer);
+}
+
+Buffer* Compositor::find(const QImage& picture) {
+    const uchar* bits = picture.constBits();
+    auto it = std::find_if(buffers.begin(), buffers.end(),
+                           [bits](const Buffer* b) { return b->bits == bits; });
+    return it == buffers.end() ? nullptr : *it;
+}
+
+void onGlobal(void* data, wl_registry* registry, std::uint32_t name, const char* interface,
+              std::uint32_t version) {
+    auto* state = static_cast<Compositor*>(data);
+    // Version 4 of the compositor: damage in the buffer's own pixels.
+    if (std::strcmp(interface, wl_compositor_interface.name) == 0 && version >= 4)
+        state->compositor = static_cast<wl_compositor*>(
+            wl_registry_bind(registry, name, &wl_compositor_interface, 4));
+    else if (std::strcmp(interface, wl_subcompositor_interface.name) == 0)
+        state->subcompositor = static_cast<wl_subcompositor*>(
+            wl_registry_bind(registry, name, &wl_subcompositor_interface, 1));
+    else if (std::strcmp(interface, wl_shm_interface.name) == 0)
+        state->shm = static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
+}
+void onGlobalRemove(void*, wl_registry*, std::uint32_t) {}
+const wl_registry_listener registryListener{.global = onGlobal, .global_remove = onGlobalRemove};
+
+// Binds what subsurfaces of shared memory need, on a queue of our own on Qt's connection;
+// nullptr when the compositor lacks any of it.
+Compositor* connectCompositor() {
+    QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
+    auto* display = native ? static_cast<wl_display*>(native->nativeResourceForIntegration(
+                                 QByteArrayLiteral("wl_display")))
+                           : nullptr;
+    if (!display)
+        return nullptr;
+    auto* state = new Compositor;
+    state->display = display;
+    state->queue = wl_display_create_queue(display);
+    // The registry and all that comes of it send their events to our queue, not Qt's.
+    auto* wrapper = static_cast<wl_display*>(wl_proxy_create_wrapper(display));
+    wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(wrapper), state->queue);
+    wl_registry* registry = wl_display_get_registry(wrapper);
+    wl_proxy_wrapper_destroy(wrapper);
+    wl_registry_add_listener(registry, &registryListener, state);
+    const bool answered = wl_display_roundtrip_queue(display, state->queue) >= 0;
+    wl_registry_destroy(registry);
+    if (answered && state->compositor && state->subcompositor && state->shm)
+        return state;
+    if (state->compositor)
+        wl_compositor_destroy(state->compositor);
+    if (state->subcompositor)
+        wl_subcompositor_destroy(state->subcompositor);
+    if (state->shm)
+        wl_shm_destroy(state->shm);
+    wl_event_queue_destroy(state->queue);
+    delete state;
+    return nullptr;
+}
+
+// Looks once, on the GUI thread; the answer stands for the life of the process.
+Compositor* findCompositor() {
+    static bool looked = false;
+    if (!looked) {
+        looked = true;
+        compositorState.store(connectCompositor(), std::memory_order_release);
+    }
+    return compositorState.load(std::memory_order_relaxed);
+}
+
+// The surface of `widget`'s window as Qt has it now; null while the window has none (not
+// yet made, or already destroyed).
+wl_surface* windowSurface(const QWidget* widget) {
+    QWindow* handle = widget->window()->windowHandle();
+    if (!handle || !handle->handle())
+        return nullptr;
+    return static_cast<wl_surface*>(
+        QGuiApplication::platformNativeInterface()->nativeResourceForWindow(
+            QByteArrayLiteral("surface"), handle));
+}
+
+// A subsurface taken down stays until the window's next commit has taken the null buffer
+// in (destroying it earlier would unmap it at once, before Qt's paint is there): then the
+// window's frame callback frees it.
+struct Retired {
+    wl_surface* child;
+    wl_subsurface* subsurface;
+};
+void onParentFrame(void* data, wl_callback* callback, std::uint32_t) {
+    auto* retired = static_cast<Retired*>(data);
+    wl_subsurface_destroy(retired->subsurface);
+    wl_surface_destroy(retired->child);
+    wl_callback_destroy(callback);
+    delete retired;
+}
+const wl_callback_listener parentFrameListener{.done = onParentFrame};
+
+// A frame callback on the window's surface, on our queue: done once the window's next
+// commit, which carries what is pending on its surface now, has been taken in.
+wl_callback* windowCommitted(wl_surface* window) {
+    auto* wrapper = static_cast<wl_surface*>(wl_proxy_create_wrapper(window));
+    wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(wrapper), compositorState.load()->queue);
+    wl_callback* frame = wl_surface_frame(wrapper);
+    wl_proxy_wrapper_destroy(wrapper);
+    return frame;
+}
+
+} // namespace
+
+void WaylandOutput::onPlaced(void* data, wl_callback* callback, std::uint32_t) {
+    auto* output = static_cast<WaylandOutput*>(data);
+    wl_callback_destroy(callback);
+    output->placing = nullptr;
+}
+
+std::unique_ptr<WaylandOutput> WaylandOutput::create(QWidget* surface) {
+    if (!findCompositor())
+        return nullptr;
+    return std::unique_ptr<WaylandOutput>(new WaylandOutput(surface));
+}
+
+QImage WaylandOutput::sharedImage(QSize size) {
+    Compositor* state = compositorState.load(std::memory_order_acquire);
+    return state ? state->image(size) : QImage();
+}
+
+WaylandOutput::WaylandOutput(QWidget* surface)
+    : surface(surface) {}
+
+WaylandOutput::~WaylandOutput() {
+    dropSubsurface();
+}
+
+bool WaylandOutput::placeInWindow(wl_surface** parent, QPoint* position, int* scale) const {
+    QWidget* top = surface->window();
+    QWindow* handle = top->windowHandle();
+    *parent = windowSurface(surface);
+    if (!*parent)
+        return false;
+    // The window's surface is in layout units times Qt's own scale (QT_SCALE_FACTOR) on
+    // top of the compositor's; only the compositor's whole-number scale is a buffer's.
+    const double ratio = surface->devicePixelRatioF();
+    const double bufferScale = handle->handle()->devicePixelRatio();
+    *scale = static_cast<int>(std::lround(ratio));
+    if (*scale < 1 || ratio != *scale || bufferScale != ratio)
+        return false;
+    const QPoint inWindow = surface->mapTo(top, QPoint(0, 0));
+    if (obscured(surface, top, QRect(inWindow, surface->size())))
+        return false;
+    const QMargins frame = handle->frameMargins();
+    *position = inWindow + QPoint(frame.left(), frame.top());
+    return true;
+}
+
+void WaylandOutput::makeSubsurface(wl_surface* parent) {
+    dropSubsurface();
+    Compositor* state = compositorState.load();
+    child = wl_compositor_create_surface(state->compositor);
+    // No input: clicks on the picture are the window's.
+    wl_region* nothing = wl_compositor_create_region(state->compositor);
+    wl_surface_set_input_region(child, nothing);
+    wl_region_destroy(nothing);
+    // Above the window's surface; synchronised with it until the first picture.
+    subsurface = wl_subcompositor_get_subsurface(state->subcompositor, child, parent);
+    parentSurface = parent;
+    placedAt = QPoint(INT_MIN, INT_MIN);
+    placedScale = 0;
+    placedSize = QSize();
+    shown = false;
+}
+
+void WaylandOutput::dropSubsurface() {
+    if (placing) {
+        wl_callback_destroy(placing);
+        placing = nullptr;
+    }
+    if (!subsurface)
+        return;
+    Compositor* state = compositorState.load();
+    if (windowSurface(surface) != parentSurface) {
+        // The window's surface is gone (the window destroyed or made anew), and the
+        // subsurface with it: nothing is left to show or to wait for.
+        wl_subsurface_destroy(subsurface);
+        wl_surface_destroy(child);
+        wl_display_flush(state->display);
+        child = nullptr;
+        subsurface = nullptr;
+        parentSurface = nullptr;
+        shown = false;
+        return;
+    }
+    withdraw();
+    wl_callback* frame = windowCommitted(parentSurface);
+    wl_callback_add_listener(frame, &parentFrameListener, new Retired{child, subsurface});
+    wl_display_flush(state->display);
+    child = nullptr;
+    subsurface = nullptr;
+    parentSurface = nullptr;
+}
+
+bool WaylandOutput::put(const QImage& picture) {
+    Compositor* state = compositorState.load();
+    state->dispatch();
+    wl_surface* parent = nullptr;
+    QPoint position;
+    int scale = 1;
+    if (!placeInWindow(&parent, &position, &scale)) {
+        withdraw();
+        return false;
+    }
+    if (parent != parentSurface)
+        makeSubsurface(parent);
+    // A new place takes effect with the window's next commit: Qt paints this picture, and
+    // its commit carries the place; the pictures after it go to the subsurface.
+    if (position != placedAt || scale != placedScale || surface->size() != placedSize) {
+        withdraw();
+        wl_subsurface_set_position(subsurface, position.x(), position.y());
+        wl_surface_set_buffer_scale(child, scale);
+        placedAt = position;
+        placedScale = scale;
+        placedSize = surface->size();
+        if (placing)
+            wl_callback_destroy(placing);
+        placing = windowCommitted(parentSurface);
+        static const wl_callback_listener placedListener{.done = onPlaced};
+        wl_callback_add_listener(placing, &placedListener, this);
+        wl_display_flush(state->display);
+        return false;
+    }
+    // Until the window has committed the new place, the subsurface would show at the old
+    // one: Qt paints the pictures meanwhile.
+    if (placing)
+        return false;
+    if (picture.size() != devicePixels(surface->size(), scale)) {
+        withdraw();
+        return false;
+    }
+    wl_buffer* buffer = nullptr;
+    {
+        std::lock_guard lock(state->mutex);
+        Buffer* b = state->find(picture);
+        if (b) {
+            b->busy = true;
+            buffer = b->buffer;
+        }
+    }
+    if (!buffer) {
+        withdraw(); // a plain picture: Qt paints it
+        return false;
+    }
+    if (!shown)
+        wl_subsurface_set_desync(subsurface);
+    wl_surface_attach(child, buffer, 0, 0);
+    wl_surface_damage_buffer(child, 0, 0, picture.width(), picture.height());
+    wl_surface_commit(child);
+    wl_display_flush(state->display);
+    shown = true;
+    return true;
+}
+
+void WaylandOutput::withdraw() {
+    if (!subsurface || !shown)
+        return;
+    // Synchronised: the null buffer is taken in with the window's next commit, which
+    // carries what Qt paints there instead.
+    wl_subsurface_set_sync(subsurface);
+    wl_surface_attach(child, nullptr, 0, 0);
+    wl_surface_commit(child);
+    wl_display_flush(compositorState.load()->display);
+    shown = false;
+}
+
+void WaylandOutput::beforeQtPaints() {
+    if (!shown)
+        return;
+    wl_surface* parent = nullptr;
+    QPoint position;
+    int scale = 1;
+    if (placeInWindow(&parent, &position, &scale) && parent == parentSurface &&
+        position == placedAt && scale == placedScale && surface->size() == placedSize)
+        return;
+    // Something now covers the picture, or it moved: Qt paints it in this paint.
+    withdraw();
+    surface->update();
+}
+
+bool WaylandOutput::owns(const QImage& picture) const {
+    Compositor* state = compositorState.load(std::memory_order_acquire);
+    if (!state || picture.isNull())
+        return false;
+    std::lock_guard lock(state->mutex);
+    return state->find(picture) != nullptr;
+}
+
+bool WaylandOutput::released(const QImage& picture) const {
+    Compositor* state = compositorState.load(std::memory_order_acquire);
+    if (!state)
+        return true;
+    state->dispatch();
+    std::lock_guard lock(state->mutex);
+    const Buffer* buffer = state->find(picture);
+    return !buffer || !buffer->busy;
+}
+
+void WaylandOutput::sync() {
+    Compositor* state = compositorState.load();
+    state->dispatch();
+    wl_display_roundtrip_queue(state->display, state->queue);
+}
+
+} // namespace media::engine

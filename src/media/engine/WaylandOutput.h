@@ -1,0 +1,94 @@
+#pragma once
+// WaylandOutput: on Wayland, puts a clip's pictures on a subsurface of the window's
+// surface, placed over the video surface's rectangle, fed with shared-memory buffers
+// (wl_shm) that the decode thread converts into. The compositor composes it with the
+// window, so a new picture is one commit of a small surface, with damage limited to the
+// picture, and Qt never repaints the window for it.
+//
+// The subsurface is desynchronised while pictures come, so each commit shows at once. It
+// is taken down (a null buffer) synchronised with the window instead, so that it goes in
+// the same commit as what Qt paints in its place: no flash of an older picture between a
+// clip and the screen that follows, or while something is drawn over it. Qt paints the
+// picture itself whenever the subsurface cannot show it as Qt would: another widget over
+// it (Qt composes the two), a size or place that changed since the last picture, a device
+// pixel ratio that is not a whole number (a buffer's scale is), a window without a surface.
+// The subsurface takes no input: clicks reach the window as if it were not there.
+//
+// Used only where it is exact: Qt's Wayland platform, a compositor offering
+// wl_subcompositor and wl_compositor 4 or later. Anywhere else (XWayland, another
+// platform) create() gives nothing and pictures are painted through Qt.
+//
+// Threads: create(), put(), released(), sync(), withdraw(), beforeQtPaints() on the GUI
+// thread; sharedImage() on any thread, and an image may be dropped on any thread (requests
+// on libwayland's proxies are thread-safe; the buffers' list is guarded by a mutex). The
+// compositor's events for us (buffer releases) come on a queue of our own, dispatched on
+// the GUI thread when it puts or syncs, never through Qt's event loop.
+
+#include "ScreenOutput.h"
+
+#include <QImage>
+#include <QPoint>
+#include <QPointer>
+#include <QSize>
+
+#include <cstdint>
+#include <memory>
+
+class QWidget;
+struct wl_surface;
+struct wl_subsurface;
+struct wl_callback;
+
+namespace media::engine {
+
+class WaylandOutput : public ScreenOutput {
+public:
+    // An output for `surface`, or null where the compositor lacks what it needs.
+    static std::unique_ptr<WaylandOutput> create(QWidget* surface);
+    // Any thread: an RGB32 image of `size` in a buffer the compositor can read; null when
+    // there is no such output in this process.
+    static QImage sharedImage(QSize size);
+
+    ~WaylandOutput() override;
+    WaylandOutput(const WaylandOutput&) = delete;
+    WaylandOutput& operator=(const WaylandOutput&) = delete;
+
+    std::function<QImage(QSize)> imageMaker() const override {
+        return [](QSize size) { return sharedImage(size); };
+    }
+    bool put(const QImage& picture) override;
+    bool owns(const QImage& picture) const override;
+    bool released(const QImage& picture) const override;
+    // One round trip to the compositor, in which it lets go of pictures it is done with.
+    void sync() override;
+    // A compositor keeps the picture it shows until the next has been taken in, and lets
+    // go of it only then: the one before the picture up, and one more for a slow frame.
+    std::size_t picturesHeld() const override { return 2; }
+    void beforeQtPaints() override;
+    void withdraw() override;
+
+    // Whether the compositor shows a picture of ours now (as of the last commit).
+    bool showing() const { return shown; }
+
+private:
+    explicit WaylandOutput(QWidget* surface);
+    // The window's surface and where the video surface lies in it, in its units; false
+    // when the subsurface cannot show the picture there as Qt would.
+    bool placeInWindow(wl_surface** parent, QPoint* position, int* scale) const;
+    void makeSubsurface(wl_surface* parent);
+    void dropSubsurface();
+    static void onPlaced(void* data, wl_callback* callback, std::uint32_t time);
+
+    QWidget* surface;
+    wl_surface* parentSurface = nullptr; // the window's, Qt's own
+    wl_surface* child = nullptr;
+    wl_subsurface* subsurface = nullptr;
+    QPoint placedAt;     // in the window's surface, as last set
+    QSize placedSize;    // in layout units, of the picture last shown
+    int placedScale = 0; // the buffer scale last set
+    // Asked when a new place was set; done once the window has committed it.
+    wl_callback* placing = nullptr;
+    bool shown = false;
+};
+
+} // namespace media::engine

@@ -1,0 +1,235 @@
+#!/usr/bin/env bash
+# Every scale, on X11 and on Wayland: at each device pixel ratio of a table (X11 through
+# QT_SCALE_FACTOR on a bare screen of 1280x1024 layout units, sway through its output's
+# scale on 1280x720), the clips' pictures are where they belong in screenshots: the
+# panel's clip at its natural size times the ratio, centred in the panel, and the side
+# pane's scaled to fill its display the same way; the panel's picture moves, and hides with
+# its screen. A click at a painted label plays its clip at every ratio, its end mark brings
+# the selection back by itself, and Back leaves a clip.
+# On sway, pictures go to a subsurface of the window (its requests are read from the
+# program's Wayland log); VESTORA_VIDEO_THROUGH_QT, the seam that forces Qt's own drawing,
+# shows every picture the same way with no subsurface.
+# Usage: scale.sh VESTORA MAKE_CLIPS SOURCE_DIR x11|sway [VIRTUAL_POINTER]
+source "$(dirname "$0")/lib.sh"
+exe="$1"
+make_clips="$2"
+server="$4"
+pointer="${5:-}"
+
+tools=(Xvfb)
+[ "$server" = sway ] && tools=(sway grim)
+for tool in "${tools[@]}"; do
+    if ! command -v "$tool" >/dev/null; then
+        [ -n "${CI:-}" ] && fail "$tool is not installed"
+        echo "SKIP: $tool is not installed"
+        exit 77
+    fi
+done
+
+if [ "$server" = sway ]; then
+    # Screens are read from the compositor's output.
+    shot() { wayland_shot; }
+    wayland_setup
+    dir="$WL_DIR/install"
+    mkdir -p "$dir"
+    cp "$exe" "$dir/vestora"
+    cp "$pointer" "$dir/virtual-pointer"
+else
+    dir=$(install_dir "$exe")
+fi
+# The panel's clips at 160x120; the English introduction lasts 10 s at 15 frames a second,
+# time for a few screenshots before its end mark. The pane's introduction at 640x480,
+# larger than the pane, so it is scaled down to fill it.
+"$make_clips" "$dir" --fps 15 --size 160x120 >/dev/null || fail "make-clips failed"
+"$make_clips" "$dir" --fps 15 --size 640x480 --only main.avi >/dev/null || fail "make-clips failed"
+chmod -R a+rX "$dir"
+readonly CLIP_W=160 CLIP_H=120 PANE_CLIP_W=640 PANE_CLIP_H=480
+
+# Layout units to screen pixels at the ratio $RATIO, rounded to the nearest.
+px() { awk -v v="$1" -v r="$RATIO" 'BEGIN { printf "%d", v * r + 0.5 }'; }
+
+# picture_rect X Y W H (screen pixels): the rectangle, "W H X Y" with X and Y on the
+# screen, of what differs from the colour at the area's corner, in the last screenshot.
+picture_rect() {
+    local face
+    crop "$E2E_TMP/shot.png" "$1" "$2" "$3" "$4" "$E2E_TMP/area.png"
+    face=$(convert "$E2E_TMP/area.png" -format '%[pixel:p{0,0}]' info:)
+    convert "$E2E_TMP/area.png" -bordercolor "$face" -border 1 -fuzz 1% -trim \
+        -format '%w %h %X %Y' info: | awk -v x="$1" -v y="$2" '{print $1, $2, x + $3 - 1, y + $4 - 1}'
+}
+
+# near A B: within a pixel (a ratio such as 1.25 puts edges between pixels).
+near() { [ "$1" -ge $(($2 - 1)) ] && [ "$1" -le $(($2 + 1)) ]; }
+
+# shows_picture LEFT TOP W H NATURAL_W NATURAL_H: the display whose face is at (LEFT, TOP)
+# W x H layout units (inside its bevel) shows a picture of that natural size drawn at
+# its size in layout units, centred, times the ratio. Sets SEEN.
+shows_picture() {
+    local left=$1 top=$2 w=$3 h=$4 dw=$5 dh=$6
+    # Scaled down with the aspect kept when it does not fit (Layout.cpp's rule).
+    read -r dw dh < <(awk -v nw="$dw" -v nh="$dh" -v w="$w" -v h="$h" 'BEGIN {
+        s = (nw <= w && nh <= h) ? 1 : ((w / nw < h / nh) ? w / nw : h / nh)
+        printf "%d %d\n", nw * s + 0.5, nh * s + 0.5 }')
+    local ex=$((left + (w - dw) / 2)) ey=$((top + (h - dh) / 2))
+    # The face inside the bevel, less a pixel at its edges, where a bevel drawn at a ratio
+    # such as 1.25 may reach; what is expected is the picture's part inside that.
+    local ax ay aw ah
+    ax=$(($(px "$left") + 1)) ay=$(($(px "$top") + 1))
+    aw=$(($(px $((left + w))) - 1 - ax)) ah=$(($(px $((top + h))) - 1 - ay))
+    local expected
+    expected=$(awk -v x0="$(px "$ex")" -v y0="$(px "$ey")" -v x1="$(px $((ex + dw)))" \
+        -v y1="$(px $((ey + dh)))" -v ax="$ax" -v ay="$ay" -v aw="$aw" -v ah="$ah" 'BEGIN {
+        if (x0 < ax) x0 = ax; if (y0 < ay) y0 = ay
+        if (x1 > ax + aw) x1 = ax + aw; if (y1 > ay + ah) y1 = ay + ah
+        print x1 - x0, y1 - y0, x0, y0 }')
+    SEEN=$(picture_rect "$ax" "$ay" "$aw" "$ah")
+    local sw sh sx sy ew eh ex0 ey0
+    read -r sw sh sx sy <<<"$SEEN"
+    read -r ew eh ex0 ey0 <<<"$expected"
+    SEEN="$SEEN (expected $expected)"
+    near "$sw" "$ew" && near "$sh" "$eh" && near "$sx" "$ex0" && near "$sy" "$ey0"
+}
+
+# The panel (a centred 700x628 at the layout's anchor) and the side pane (239x203 at
+# (992, 208), a 26-unit bar under its display), in layout units.
+readonly PANE_X=992 PANE_Y=208 PANE_W=239 PANE_H=203 BAR_H=26
+panel_shows_clip() {
+    shot || return 1
+    layout
+    shows_picture $((ANCHOR_X + 1)) $((ANCHOR_Y + 1)) 698 626 "$CLIP_W" "$CLIP_H"
+}
+pane_shows_clip() {
+    shot || return 1
+    shows_picture $((PANE_X + 1)) $((PANE_Y + 1)) $((PANE_W - 2)) $((PANE_H - BAR_H - 2)) \
+        "$PANE_CLIP_W" "$PANE_CLIP_H"
+}
+# The panel is up: its top edge, a bevel line over a plain face, takes a few colours only.
+panel_up() {
+    shot || return 1
+    layout
+    crop "$E2E_TMP/shot.png" "$(px "$ANCHOR_X")" "$(px "$ANCHOR_Y")" "$(px 700)" "$(px 12)" \
+        "$E2E_TMP/panel-top.png"
+    [ "$(convert "$E2E_TMP/panel-top.png" -format '%k' info:)" -le 4 ]
+}
+panel_gone() { ! panel_up; }
+
+# click_spot in layout units, clicked at the ratio's pixels on X11 and in layout units
+# through the virtual pointer on sway (the output's layout is in those).
+click_at() {
+    if [ "$server" = sway ]; then
+        local answer
+        echo "$1 $2" >&"${POINTER[1]}"
+        read -r -t 10 answer <&"${POINTER[0]}" && [ "$answer" = ok ] ||
+            fail "the virtual pointer did not click at ($1, $2)"
+    else
+        xdotool mousemove --sync "$(px "$1")" "$(px "$2")" click 1
+    fi
+}
+
+# check_visit: the checks at one ratio, the program up and its window over the screen.
+check_visit() {
+    poll 30 pane_shows_clip || fail "the pane's picture is not where it belongs at $RATIO: $SEEN"
+    echo "the pane's picture at $SEEN"
+    # Start screen (no panel), then the English introduction in the panel.
+    poll 10 panel_gone || fail "the panel shows on the start screen"
+    click "$SPOT_ENGLISH"
+    poll 10 panel_shows_clip || fail "the panel's clip is not where it belongs at $RATIO: $SEEN"
+    echo "the panel's picture at $SEEN"
+    local w h x y
+    read -r w h x y _ <<<"$SEEN"
+    crop "$E2E_TMP/shot.png" "$x" "$y" "$w" "$h" "$E2E_TMP/clip-first.png"
+    clip_moves() {
+        shot || return 1
+        crop "$E2E_TMP/shot.png" "$x" "$y" "$w" "$h" "$E2E_TMP/clip-now.png"
+        [ "$(pixel_difference "$E2E_TMP/clip-first.png" "$E2E_TMP/clip-now.png")" -ge 20 ]
+    }
+    poll 10 clip_moves || fail "the panel's picture does not move"
+    echo "the panel's picture moves"
+    # Its end mark brings the selection back: the panel goes, with its picture.
+    poll 40 panel_gone || fail "the introduction's end mark did not leave the panel at $RATIO"
+    echo "the end mark left the clip"
+    # A painted label plays its clip; Back leaves it, the panel hidden with its picture.
+    click "$SPOT_MAN_ENG"
+    poll 10 panel_shows_clip || fail "a click at the label did not play its clip at $RATIO"
+    click "$SPOT_BACK"
+    poll 10 panel_gone || fail "Back did not leave the clip at $RATIO"
+    echo "a label's clip played, Back left it"
+    click "$SPOT_CLOSE"
+}
+
+run_x11() {
+    RATIO=$1
+    local w h
+    w=$(px 1280) h=$(px 1024)
+    rm -f "$E2E_TMP/display" # the last display's number
+    start_bare_display "${w}x$h"
+    local xvfb=${E2E_PIDS[-1]}
+    QT_SCALE_FACTOR=$RATIO start_app "$dir/vestora"
+    wait_window "Vestora 05 Vol. 1 "
+    covers_screen() {
+        read_geometry
+        [ "$CLIENT_X" -eq 0 ] && [ "$CLIENT_Y" -eq 0 ] && [ "$OUTER_W" -eq "$w" ] &&
+            [ "$OUTER_H" -eq "$h" ]
+    }
+    poll 10 covers_screen || fail "the window does not cover the ${w}x$h screen"
+    # The layout's own units.
+    CLIENT_X=0 CLIENT_Y=0 OUTER_W=1280 OUTER_H=1024
+    check_visit
+    wait_exit 10
+    [ "$APP_EXIT" -eq 0 ] || fail "exit code $APP_EXIT"
+    kill "$xvfb"
+    wait "$xvfb" 2>/dev/null || true
+    echo "X11 at $RATIO: PASS"
+}
+
+run_sway() {
+    RATIO=$1
+    local mode=${2:-}
+    WL_SOCKET=""
+    rm -rf "$WL_RUNTIME"/wayland-* "$WL_RUNTIME"/sway-ipc.* "$WL_DIR/app.log"
+    local env=(WAYLAND_DEBUG=client)
+    [ "$mode" = fallback ] && env+=(VESTORA_VIDEO_THROUGH_QT=1)
+    printf '%s\n' "output HEADLESS-1 resolution $(px 1280)x$(px 720) position 0 0 scale $RATIO" \
+        'default_border none' "exec env ${env[*]} $dir/vestora 2>$WL_DIR/app.log" \
+        >"$WL_DIR/sway.conf"
+    chmod a+r "$WL_DIR/sway.conf"
+    chmod a+w "$WL_DIR"
+    as_wayland_user exec sway -c "$WL_DIR/sway.conf" >"$E2E_TMP/sway.log" 2>&1 &
+    local sway_pid=$!
+    E2E_PIDS+=($sway_pid)
+    wait_wayland_socket 30
+    wait_process_with_library "$dir/vestora" libqwayland 60
+    coproc POINTER { as_wayland_user "$dir/virtual-pointer" 1280 720 2>"$E2E_TMP/pointer.log"; }
+    CLIENT_X=0 CLIENT_Y=0 OUTER_W=1280 OUTER_H=720
+    check_visit
+    gone() { ! kill -0 "$APP_PID" 2>/dev/null; }
+    poll 10 gone || fail "Close did not end the program"
+    exec {POINTER[1]}>&-
+    wait "$POINTER_PID" 2>/dev/null || true
+    local subsurfaces
+    subsurfaces=$(grep -c 'get_subsurface' "$WL_DIR/app.log" || true)
+    if [ "$mode" = fallback ]; then
+        [ "$subsurfaces" -eq 0 ] || fail "the forced fallback still made subsurfaces"
+    else
+        [ "$subsurfaces" -ge 2 ] || fail "no subsurfaces for the panel and the pane"
+        # Pictures went to them: each is let run on its own once its first picture comes.
+        [ "$(grep -c 'set_desync' "$WL_DIR/app.log" || true)" -ge 2 ] ||
+            fail "no picture went to a subsurface"
+        echo "subsurfaces: $subsurfaces"
+    fi
+    kill "$sway_pid" 2>/dev/null || true
+    wait "$sway_pid" 2>/dev/null || true
+    echo "sway at $RATIO ${mode:-(subsurface)}: PASS"
+}
+
+if [ "$server" = sway ]; then
+    run_sway 1
+    # Qt 6.4 takes a whole-number scale from the compositor (2 here) and sway scales the
+    # window down to 1.5: the pictures still cover their layout size times 1.5.
+    run_sway 1.5
+    run_sway 2
+    run_sway 1 fallback
+else
+    for ratio in 1 1.25 1.5 2; do run_x11 "$ratio"; done
+fi
+echo "PASS"
