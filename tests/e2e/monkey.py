@@ -104,14 +104,18 @@ class Screen:
             colours.update(row[i : i + 3] for i in range(0, len(row), 3))
         return "playback" if len(colours) <= 3 else None
 
-    def ring_inside(self, spot):
-        """Is the focus ring drawn inside the click area (DX DY W H from the anchor)?"""
-        dx, dy, w, h = spot
+    def ring_inside(self, x, y, w, h):
+        """Is the focus ring drawn inside the client rectangle?"""
         lit = 0
         for r in range(h):
-            row = self.row(self.anchor[0] + dx, self.anchor[1] + dy + r, w)
+            row = self.row(x, y + r, w)
             lit += sum(1 for i in range(0, w * 3, 3) if row[i : i + 3] == RING)
         return lit > 20
+
+    def ring_in_spot(self, spot):
+        """Is the focus ring drawn inside the click area (DX DY W H from the anchor)?"""
+        dx, dy, w, h = spot
+        return self.ring_inside(self.anchor[0] + dx, self.anchor[1] + dy, w, h)
 
 
 class Program:
@@ -266,8 +270,11 @@ class Monkey:
 
     def spot_near(self, shown, x, y):
         """The control of the shown screen at or within 2 pixels of (x, y), if any: a point
-        on a border would leave it to chance whether the click lands."""
+        on a border would leave it to chance whether the click lands. (Close is never near:
+        anywhere() keeps off it.)"""
         for name in VISIBLE.get(shown, ()):
+            if name == "close":
+                continue
             dx, dy, w, h = self.spots[name]
             left, top = self.screen.anchor[0] + dx, self.screen.anchor[1] + dy
             if left - 2 <= x < left + w + 2 and top - 2 <= y < top + h + 2:
@@ -288,13 +295,10 @@ class Monkey:
         screenshot: a click area's name, "pane" for the side pane's buttons, or None (none,
         or one not looked for). Click areas of other screens overlap these."""
         for name in VISIBLE.get(shown, ()):
-            if self.screen.ring_inside(self.spots[name]):
+            if self.screen.ring_in_spot(self.spots[name]):
                 return name
         x, y, w, h = self.pane
-        for r in range(y + h - 26, y + h):
-            if RING in self.screen.row(x, r, 75):
-                return "pane"
-        return None
+        return "pane" if self.screen.ring_inside(x, y + h - 26, 75, 26) else None
 
     def outcome(self, shown, pressed):
         """The screens that show the program answered `pressed` (a control, or None for an
@@ -386,9 +390,8 @@ class Monkey:
         return self.outcome(shown, pressed)
 
     def steady_ring(self, shown, ring):
-        """Where the ring is, when a second look a moment later finds it there too: Return
-        and Space press that control, and it must not be Close."""
-        time.sleep(0.3)
+        """Where the ring is, when a second look finds it there too: Return and Space press
+        that control, and it must not be Close."""
         self.screen.take()
         return ring if self.ring_at(shown) == ring else None
 

@@ -55,10 +55,12 @@ for name in korean english title man woman child baby title_eng man_eng woman_en
     spots+=(--spot "$name" "${!var}")
 done
 
-# Tolerances, after the same screen in the same state: the allocator keeps some of what a
-# clip's decoding freed, and a clip left playing unseen holds its decoder until the next.
-# A sanitized build's allocator holds freed memory in quarantine: its memory is not compared.
-rss_mib="${MONKEY_RSS_MIB:-8}"
+# Tolerances, read in the same state (start screen, pane stopped, no ring): resident memory
+# within 4 MiB (the allocator keeps some of what decoding freed; a minute grows it by about
+# 1 MiB at most), and not one descriptor or thread more besides the clips the panel and the
+# pane hold open, one each at most, with their decoders. A sanitized build's allocator holds
+# freed memory in quarantine: its memory is not compared.
+rss_mib="${MONKEY_RSS_MIB:-4}"
 [ -z "${E2E_SANITIZED:-}" ] || rss_mib=-1
 if ! "$PYTHON" "$(dirname "$0")/monkey.py" --pid "$APP_PID" --window "$WID" --size 1280x1024 \
     --client "$CLIENT_X $CLIENT_Y $CLIENT_W $CLIENT_H" --anchor "$ANCHOR_X $ANCHOR_Y" \
