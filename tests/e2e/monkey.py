@@ -215,8 +215,16 @@ class Monkey:
                 return seen
             if time.monotonic() > deadline:
                 shown = seen or "no known screen"
-                raise Failed(f"after {self.args.answer_seconds} s the screen is {shown}, not {why}")
+                raise Failed(
+                    f"after {self.args.answer_seconds} s the screen is {shown}, not {why} "
+                    f"(the ring on {self.ring_at(seen)}, the keyboard's window {self.focus()})"
+                )
             time.sleep(0.05)
+
+    def focus(self):
+        """The window with the keyboard's focus, for a report."""
+        found = run("xdotool", "getwindowfocus", "getwindowname", check=False)
+        return found.stdout.decode(errors="replace").strip() or "(none)"
 
     def press_ok(self, box):
         self.say("error box: OK")
@@ -489,19 +497,22 @@ class Monkey:
         baseline = None
         # Where the run goes home for a reading is counted in steps, never in seconds, so a
         # seed replays it; only where the run stops depends on the clock.
-        # As many steps after the baseline as before it at least, however slow the machine.
-        while (
-            baseline is None
-            or self.step < 2 * a.warmup_steps
-            or time.monotonic() - self.began < a.seconds
-        ):
+        while True:
             if self.step == a.warmup_steps:
                 baseline = self.reading_at_home("baseline")
                 shown = "start"
             elif a.report_every and self.step > a.warmup_steps and self.step % a.report_every == 0:
                 self.reading_at_home(f"step_{self.step}")
                 shown = "start"
-            if a.steps and self.step >= a.steps:
+            if a.steps:
+                if self.step >= a.steps:
+                    break
+            # As many steps after the baseline as before it at least, however slow the machine.
+            elif (
+                baseline is not None
+                and self.step >= 2 * a.warmup_steps
+                and time.monotonic() - self.began >= a.seconds
+            ):
                 break
             self.step += 1
             allowed, why = self.act(shown)
@@ -558,7 +569,7 @@ def main():
     p.add_argument("--missing", help="the click area whose clip is missing")
     p.add_argument("--seed", type=int, required=True)
     p.add_argument("--seconds", type=float, required=True, help="how long the monkey acts")
-    p.add_argument("--steps", type=int, default=0, help="stop after so many steps (a replay)")
+    p.add_argument("--steps", type=int, default=0, help="stop after so many steps, whatever the time (a replay)")
     p.add_argument("--warmup-steps", type=int, required=True,
                    help="the baseline is read after so many steps")
     p.add_argument("--answer-seconds", type=float, default=20,
