@@ -22,13 +22,19 @@ KeyNavigation::KeyNavigation(QWidget* window, std::function<void()> stepBack)
 }
 
 bool KeyNavigation::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::KeyPress || !watched->isWidgetType() || !window)
+    const bool pressed = event->type() == QEvent::KeyPress;
+    if ((!pressed && event->type() != QEvent::KeyRelease) || !watched->isWidgetType() || !window)
         return false;
     auto* target = static_cast<QWidget*>(watched);
     if (target->window() != window || QApplication::activeModalWidget() ||
         QApplication::activePopupWidget())
         return false;
     const auto* key = static_cast<QKeyEvent*>(event);
+    // A push button clicks itself when Space is let go, and the press has already pressed it
+    // (its click comes a moment later): the release is kept from it, or Back would step back
+    // twice.
+    if (!pressed)
+        return key->key() == Qt::Key_Space;
     QWidget* focus = window->focusWidget();
     if (focus && !controls().contains(focus))
         focus = nullptr;

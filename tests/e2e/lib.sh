@@ -5,6 +5,9 @@
 set -euo pipefail
 
 E2E_TMP="$(mktemp -d /tmp/vestora-e2e.XXXXXX)"
+# The program speaks once keys are used. A test that does not listen gives it no speech
+# service, and keeps libspeechd from starting the machine's own, which would outlive the test.
+export SPEECHD_ADDRESS="unix_socket:$E2E_TMP/no-speech-service" SPEECHD_CMD=/bin/false
 E2E_PIDS=()
 # Command lines (pkill -f patterns) of processes that are not children of the test, ended
 # first: a restart loop a compositor started would otherwise outlive it and start the

@@ -518,6 +518,26 @@ TEST_F(Keys, aWholeVisitByKeysAloneLandsTheFocusWhereAPersonExpectsIt) {
     EXPECT_TRUE(errors.isEmpty());
 }
 
+// Enter and Space press Back once: one screen back, however the button takes the key.
+class PressKeys : public Keys, public ::testing::WithParamInterface<Qt::Key> {};
+
+TEST_P(PressKeys, onBackStepBackOneScreen) {
+    run({"b_korean", "tick@494", "manImage"});
+    expectScreen(Screen::Playback);
+    EXPECT_EQ(focused(), "back");
+    press(GetParam()); // the first key: the ring only
+    expectScreen(Screen::Playback);
+    press(GetParam());
+    auto* back = element<TSpeedButton>("back");
+    EXPECT_TRUE(waitUntil([&] { return !back->isDown(); }));
+    expectScreen(Screen::KoreanSelection);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, PressKeys, ::testing::Values(Qt::Key_Return, Qt::Key_Space),
+                         [](const auto& info) {
+                             return info.param == Qt::Key_Space ? "Space" : "Return";
+                         });
+
 TEST_F(Keys, enterOnCloseEndsTheProgramAndNoOtherKeyDoes) {
     bool terminated = false;
     QObject::connect(element<TSpeedButton>("close"), &TSpeedButton::onClick,
