@@ -46,7 +46,7 @@ as_wayland_user() {
     $replace "${run[@]}" env -i PATH=/usr/local/bin:/usr/bin:/bin HOME="$WL_DIR" \
         XDG_RUNTIME_DIR="$WL_RUNTIME" WLR_BACKENDS=headless WLR_RENDERER=pixman \
         WLR_LIBINPUT_NO_DEVICES=1 ${WL_SOCKET:+WAYLAND_DISPLAY=$WL_SOCKET} \
-        SPEECHD_ADDRESS="$SPEECHD_ADDRESS" SPEECHD_CMD="$SPEECHD_CMD" \
+        ${SPEECHD_ADDRESS:+SPEECHD_ADDRESS=$SPEECHD_ADDRESS} ${SPEECHD_CMD:+SPEECHD_CMD=$SPEECHD_CMD} \
         ${sanitizers[@]+"${sanitizers[@]}"} ${WL_EXTRA_ENV[@]+"${WL_EXTRA_ENV[@]}"} "$@"
 }
 
