@@ -8,11 +8,11 @@
 // Besides crashes, leaks and hangs it traps when the frame numbering breaks its promise:
 // indices start at 0 and only grow, and the clip's frame count covers the last index.
 
-#include "engine/AudioBuffer.h"
-#include "engine/AudioDecoder.h"
-#include "engine/DisplayBounds.h"
-#include "engine/FrameQueue.h"
-#include "engine/Pipeline.h"
+#include "AudioBuffer.h"
+#include "AudioDecoder.h"
+#include "DisplayBounds.h"
+#include "FrameQueue.h"
+#include "Pipeline.h"
 
 #include <chrono>
 #include <condition_variable>

@@ -14,10 +14,10 @@
 //   avsync-probe open ROUNDS
 
 #include "ClipWriter.h"
+#include "FfmpegLoader.h"
 #include "MediaPlayer.h"
 #include "Panel.h"
-#include "engine/FfmpegLoader.h"
-#include "engine/Playback.h"
+#include "Playback.h"
 
 #include <QApplication>
 #include <QDir>

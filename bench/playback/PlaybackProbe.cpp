@@ -13,8 +13,8 @@
 
 #include "MediaPlayer.h"
 #include "Panel.h"
+#include "Playback.h"
 #include "ProcStatus.h"
-#include "engine/Playback.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,13 +1,13 @@
 #include "Program.h"
 
 #include "Application.h"
+#include "AudioSink.h"
 #include "DisplayConnection.h"
 #include "Fonts.h"
 #include "Main.h"
 #include "MovieControl.h"
 #include "Pictures.h"
 #include "StartupFailure.h"
-#include "engine/AudioSink.h"
 
 #include <malloc.h>
 

@@ -4,13 +4,13 @@
 // ahead: it is the one thread that also feeds the pictures, and waiting would hold them
 // up until the device reached the jump, which it never would here.
 
+#include "AudioBuffer.h"
+#include "AudioDecoder.h"
+#include "DisplayBounds.h"
+#include "FfmpegLoader.h"
+#include "FrameQueue.h"
 #include "MediaFixture.h"
-#include "engine/AudioBuffer.h"
-#include "engine/AudioDecoder.h"
-#include "engine/DisplayBounds.h"
-#include "engine/FfmpegLoader.h"
-#include "engine/FrameQueue.h"
-#include "engine/Pipeline.h"
+#include "Pipeline.h"
 
 #include <gtest/gtest.h>
 

@@ -2,12 +2,12 @@
 // what the open holds of it for the decode thread stays within the cap, and the clip still
 // opens and plays to its frame count.
 
+#include "AudioBuffer.h"
+#include "AudioDecoder.h"
+#include "DisplayBounds.h"
 #include "MediaFixture.h"
+#include "Pipeline.h"
 #include "RiffEdit.h"
-#include "engine/AudioBuffer.h"
-#include "engine/AudioDecoder.h"
-#include "engine/DisplayBounds.h"
-#include "engine/Pipeline.h"
 
 #include <gtest/gtest.h>
 

@@ -5,9 +5,9 @@
 // memory, pictures are painted through Qt as before. Run on a real X server (x11-output.sh
 // starts Xvfb).
 
-#include "engine/X11Output.h"
-#include "engine/DisplayBounds.h"
-#include "engine/VideoSurface.h"
+#include "X11Output.h"
+#include "DisplayBounds.h"
+#include "VideoSurface.h"
 
 #include "Wait.h"
 

@@ -1,11 +1,11 @@
 #include "MovieControl.h"
 
+#include "Clock.h"
 #include "ControlRegistry.h"
 #include "MovieBarButton.h"
 #include "MovieControlBar.h"
 #include "MovieDisplay.h"
-#include "engine/Clock.h"
-#include "engine/Playback.h"
+#include "Playback.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 #include "MediaPlayer.h"
 
+#include "Clock.h"
 #include "Exception.h"
-#include "engine/Clock.h"
-#include "engine/Playback.h"
+#include "Playback.h"
 
 #include <QEvent>
 

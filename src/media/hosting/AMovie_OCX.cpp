@@ -2,7 +2,7 @@
 
 #include "ControlRegistry.h"
 #include "Exception.h"
-#include "engine/FfmpegLoader.h"
+#include "FfmpegLoader.h"
 
 #include <utility>
 
