@@ -9,7 +9,7 @@
 // indices start at 0 and only grow, and the clip's frame count covers the last index.
 
 #include "AudioBuffer.h"
-#include "AudioDecoder.h"
+#include "AudioFormat.h"
 #include "DisplayBounds.h"
 #include "FrameQueue.h"
 #include "Pipeline.h"
@@ -91,7 +91,7 @@ void check(bool promise) {
 void play(const std::string& path) {
     DisplayBounds bounds;
     bounds.set({kBoundsWidth, kBoundsHeight});
-    const AudioFormat format{44100, 2, AV_SAMPLE_FMT_S16};
+    const AudioFormat format{44100, 2, SampleFormat::S16};
     // No device reads it: writes never wait, and what is held stays under the buffer's cap.
     AudioBuffer sound(format.bytesPerFrame(), format.rate, 0);
 

@@ -5,7 +5,7 @@
 // up until the device reached the jump, which it never would here.
 
 #include "AudioBuffer.h"
-#include "AudioDecoder.h"
+#include "AudioFormat.h"
 #include "DisplayBounds.h"
 #include "FfmpegLoader.h"
 #include "FrameQueue.h"
@@ -83,7 +83,7 @@ std::string jumpClip() {
 TEST(AudioJump, SoundJumpingForward_neverHoldsUpThePictures) {
     loadFfmpeg();
     const std::string path = jumpClip();
-    const AudioFormat format{48000, 2, AV_SAMPLE_FMT_S16};
+    const AudioFormat format{48000, 2, SampleFormat::S16};
     AudioBuffer buffer(format.bytesPerFrame(), format.rate, 0);
     DisplayBounds bounds;
     bounds.set(QSize(160, 120));

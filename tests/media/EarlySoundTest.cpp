@@ -3,7 +3,7 @@
 // opens and plays to its frame count.
 
 #include "AudioBuffer.h"
-#include "AudioDecoder.h"
+#include "AudioFormat.h"
 #include "DisplayBounds.h"
 #include "MediaFixture.h"
 #include "Pipeline.h"
@@ -30,7 +30,7 @@ std::string soundFirstClip() {
 TEST(EarlySound, SoundBeforeTheFirstPicture_isHeldOnlyUpToTheCap) {
     using namespace media::engine;
     const std::string path = soundFirstClip();
-    const media::engine::AudioFormat format{48000, 2, AV_SAMPLE_FMT_S16};
+    const media::engine::AudioFormat format{48000, 2, media::engine::SampleFormat::S16};
     AudioBuffer buffer(format.bytesPerFrame(), format.rate, 0);
     DisplayBounds bounds;
     bounds.set(QSize(64, 48));

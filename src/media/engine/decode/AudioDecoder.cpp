@@ -12,6 +12,22 @@ namespace {
 // A timestamp further than this from where the sound would continue is a real jump (a
 // gap or a cut in the file), not rounding or resampler delay.
 constexpr double kJumpSeconds = 0.1;
+
+AVSampleFormat toFfmpeg(SampleFormat format) {
+    switch (format) {
+    case SampleFormat::U8:
+        return AV_SAMPLE_FMT_U8;
+    case SampleFormat::S16:
+        return AV_SAMPLE_FMT_S16;
+    case SampleFormat::S32:
+        return AV_SAMPLE_FMT_S32;
+    case SampleFormat::Float:
+        return AV_SAMPLE_FMT_FLT;
+    case SampleFormat::None:
+        break;
+    }
+    return AV_SAMPLE_FMT_NONE;
+}
 } // namespace
 
 std::int64_t soundFrameAt(std::optional<std::int64_t> next, std::int64_t pts, AVRational timeBase,
@@ -87,7 +103,7 @@ bool AudioDecoder::place(const AVFrame* decoded) {
         ffmpeg().av_channel_layout_default(&out, output.channels);
         SwrContext* raw = nullptr;
         const int err = ffmpeg().swr_alloc_set_opts2(
-            &raw, &out, output.sampleFormat, output.rate, &in,
+            &raw, &out, toFfmpeg(output.sampleFormat), output.rate, &in,
             static_cast<AVSampleFormat>(decoded->format), decoded->sample_rate, 0, nullptr);
         ffmpeg().av_channel_layout_uninit(&in);
         ffmpeg().av_channel_layout_uninit(&out);

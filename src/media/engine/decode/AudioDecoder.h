@@ -5,6 +5,7 @@
 // Threads: the decode thread alone (made on the GUI thread during an open).
 
 #include "AudioBuffer.h"
+#include "AudioFormat.h"
 #include "FfmpegHandles.h"
 
 #include <cstdint>
@@ -13,13 +14,6 @@
 #include <vector>
 
 namespace media::engine {
-
-struct AudioFormat {
-    int rate = 0;
-    int channels = 0;
-    AVSampleFormat sampleFormat = AV_SAMPLE_FMT_NONE; // packed (interleaved) formats only
-    int bytesPerFrame() const { return channels * ffmpeg().av_get_bytes_per_sample(sampleFormat); }
-};
 
 // The output frame at which sound stamped `pts` (in `timeBase`; AV_NOPTS_VALUE if unknown)
 // belongs, at `rate` frames a second from clip time 0 at `originSeconds`. `next` is where

@@ -16,7 +16,7 @@ std::shared_ptr<AudioOutput> AudioOutput::open() {
 AudioOutput::AudioOutput() {
     outputFormat.rate = kRate;
     outputFormat.channels = kChannels;
-    outputFormat.sampleFormat = AV_SAMPLE_FMT_S16;
+    outputFormat.sampleFormat = SampleFormat::S16;
     samples = std::make_shared<AudioBuffer>(outputFormat.bytesPerFrame(), kRate, 0);
     sink = std::make_unique<AudioSink>(samples, outputFormat);
     AudioFocus::enter(this);

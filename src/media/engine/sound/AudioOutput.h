@@ -18,8 +18,8 @@
 
 #include "AudioBuffer.h"
 #include "AudioClock.h"
-#include "AudioDecoder.h"
 #include "AudioFocus.h"
+#include "AudioFormat.h"
 #include "AudioSink.h"
 #include "Clock.h"
 

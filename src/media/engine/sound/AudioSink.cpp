@@ -1,7 +1,7 @@
 #include "AudioSink.h"
 
 #include "AudioBuffer.h"
-#include "AudioDecoder.h"
+#include "AudioFormat.h"
 #include "SoundServerProbe.h"
 
 #include <QAudioDevice>
@@ -60,13 +60,13 @@ void endAudioThreadFirst() {
 
 std::atomic<std::uint64_t> sessionCount{0};
 
-QAudioFormat::SampleFormat toQt(AVSampleFormat format) {
+QAudioFormat::SampleFormat toQt(SampleFormat format) {
     switch (format) {
-    case AV_SAMPLE_FMT_U8:
+    case SampleFormat::U8:
         return QAudioFormat::UInt8;
-    case AV_SAMPLE_FMT_S32:
+    case SampleFormat::S32:
         return QAudioFormat::Int32;
-    case AV_SAMPLE_FMT_FLT:
+    case SampleFormat::Float:
         return QAudioFormat::Float;
     default:
         return QAudioFormat::Int16;
