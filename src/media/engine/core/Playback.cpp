@@ -153,7 +153,7 @@ std::optional<std::int64_t> Playback::frameCount() const {
 }
 
 double Playback::framesPerSecond() const {
-    return session ? av_q2d(session->pipeline->facts().frameRate) : 0.0;
+    return session ? session->pipeline->facts().frameRate.toDouble() : 0.0;
 }
 
 std::optional<double> Playback::durationSeconds() const {

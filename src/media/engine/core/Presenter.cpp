@@ -15,7 +15,7 @@ constexpr int kMaxSleepMs = 100;
 constexpr double kBoundarySlack = 1e-6;
 } // namespace
 
-Presenter::Presenter(FrameQueue& queue, PlaybackClock& clock, AVRational frameRate,
+Presenter::Presenter(FrameQueue& queue, PlaybackClock& clock, Rational frameRate,
                      VideoSurface* surface, std::function<void()> onEnd)
     : queue(queue)
     , clock(clock)

@@ -20,6 +20,7 @@
 
 #include "Clock.h"
 #include "FrameQueue.h"
+#include "Rational.h"
 
 #include <QObject>
 #include <QPointer>
@@ -29,10 +30,6 @@
 #include <functional>
 #include <optional>
 
-extern "C" {
-#include <libavutil/rational.h>
-}
-
 namespace media::engine {
 
 class VideoSurface;
@@ -40,7 +37,7 @@ class VideoSurface;
 class Presenter : public QObject {
     Q_OBJECT
 public:
-    Presenter(FrameQueue& queue, PlaybackClock& clock, AVRational frameRate, VideoSurface* surface,
+    Presenter(FrameQueue& queue, PlaybackClock& clock, Rational frameRate, VideoSurface* surface,
               std::function<void()> onEnd);
 
     void play();
@@ -69,7 +66,7 @@ private:
 
     FrameQueue& queue;
     PlaybackClock& clock;
-    AVRational rate;
+    Rational rate;
     QPointer<VideoSurface> surface;
     std::function<void()> onEnd;
     QTimer timer;

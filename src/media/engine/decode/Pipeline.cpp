@@ -1,10 +1,16 @@
 #include "Pipeline.h"
 
+#include "AudioDecoder.h"
+#include "Demuxer.h"
 #include "Ffmpeg.h"
+#include "FrameConverter.h"
+#include "FrameTimeline.h"
 #include "Layout.h"
 #include "OpenError.h"
+#include "VideoDecoder.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace media::engine {
 
@@ -25,8 +31,56 @@ QSize naturalSizeOf(const AVFrame* picture) {
 
 } // namespace
 
+// The FFmpeg side of a Pipeline. The open fills in `known`; the decode thread alone touches
+// the rest afterwards.
+struct Pipeline::Decoding {
+    Decoding(const std::string& path, std::chrono::milliseconds timeout,
+             const DisplayBounds& bounds, AudioBuffer* audio, AudioFormat audioFormat,
+             ClipFacts& known);
+
+    void run(FrameQueue& queue);
+    // Hands the decoder's pending pictures on; false once the queue has stopped.
+    bool deliverPictures(FrameQueue& queue);
+    QImage convert(const AVFrame* picture, FrameQueue* queue);
+
+    Demuxer demuxer;
+    VideoDecoder video;
+    FrameTimeline timeline;
+    FrameConverter converter;
+    const DisplayBounds& bounds;
+    std::unique_ptr<AudioDecoder> audioDecoder;
+    PacketPtr packet;
+    std::vector<PacketPtr> earlySound; // sound read before the first picture
+    std::size_t earlyBytes = 0;
+    QImage firstPicture;
+    bool videoDrained = false;
+};
+
 Pipeline::Pipeline(const std::string& path, std::chrono::milliseconds timeout,
                    const DisplayBounds& bounds, AudioBuffer* audio, AudioFormat audioFormat)
+    : decoding(std::make_unique<Decoding>(path, timeout, bounds, audio, audioFormat, known)) {}
+
+Pipeline::~Pipeline() = default;
+
+QImage Pipeline::takeFirstPicture() {
+    return std::move(decoding->firstPicture);
+}
+
+std::size_t Pipeline::earlySoundBytes() const {
+    return decoding->earlyBytes;
+}
+
+void Pipeline::run(FrameQueue& queue) {
+    decoding->run(queue);
+}
+
+void Pipeline::requestStop() {
+    decoding->demuxer.requestStop();
+}
+
+Pipeline::Decoding::Decoding(const std::string& path, std::chrono::milliseconds timeout,
+                             const DisplayBounds& bounds, AudioBuffer* audio,
+                             AudioFormat audioFormat, ClipFacts& known)
     : demuxer(path, std::chrono::steady_clock::now() + timeout)
     , video(demuxer.videoStream(), path)
     , timeline(demuxer.videoStream()->time_base, rateOf(demuxer.videoStream()))
@@ -83,12 +137,13 @@ Pipeline::Pipeline(const std::string& path, std::chrono::milliseconds timeout,
                            sawVideo ? "its video cannot be decoded" : "it has no video frames");
     }
     demuxer.clearDeadline();
-    known.frameRate = timeline.frameRate();
+    const AVRational rate = timeline.frameRate();
+    known.frameRate = Rational{rate.num, rate.den};
     known.durationSeconds = demuxer.durationSeconds();
     known.hasSound = audioDecoder != nullptr;
 }
 
-QImage Pipeline::convert(const AVFrame* picture, FrameQueue* queue) {
+QImage Pipeline::Decoding::convert(const AVFrame* picture, FrameQueue* queue) {
     const QSize size = drawnSize(naturalSizeOf(picture), bounds.get());
     QImage image = queue ? queue->takeImage(size) : QImage(size, QImage::Format_RGB32);
     if (image.isNull() || !converter.convert(picture, image))
@@ -96,7 +151,7 @@ QImage Pipeline::convert(const AVFrame* picture, FrameQueue* queue) {
     return image;
 }
 
-bool Pipeline::deliverPictures(FrameQueue& queue) {
+bool Pipeline::Decoding::deliverPictures(FrameQueue& queue) {
     while (const AVFrame* picture = video.receive()) {
         const std::int64_t index = timeline.picture(picture->best_effort_timestamp);
         if (!queue.waitForSpace())
@@ -108,7 +163,7 @@ bool Pipeline::deliverPictures(FrameQueue& queue) {
     return true;
 }
 
-void Pipeline::run(FrameQueue& queue) {
+void Pipeline::Decoding::run(FrameQueue& queue) {
     if (!deliverPictures(queue))
         return;
     for (PacketPtr& early : earlySound) {

@@ -12,30 +12,31 @@
 // requestStop() may be called from any thread: it interrupts a blocked read;
 // FrameQueue::stop() wakes the one other place run() can wait (the sound buffer never
 // makes it wait; AudioBuffer::stop() ends it).
+//
+// This header is the decoding library's face and names none of FFmpeg's types: the
+// demuxer, the decoders, the timeline and the converter live in Pipeline.cpp.
 
-#include "AudioDecoder.h"
-#include "Demuxer.h"
+#include "AudioBuffer.h"
+#include "AudioFormat.h"
 #include "DisplayBounds.h"
-#include "FrameConverter.h"
 #include "FrameQueue.h"
-#include "FrameTimeline.h"
-#include "VideoDecoder.h"
+#include "Rational.h"
 
 #include <QImage>
+#include <QSize>
 
 #include <chrono>
 #include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 namespace media::engine {
 
 // What the GUI thread may know about an open clip: read once, during the open.
 struct ClipFacts {
     QSize pictureSize; // natural size
-    AVRational frameRate{0, 1};
+    Rational frameRate{0, 1};
     std::optional<double> durationSeconds; // the container's idea, when it states one
     bool hasSound = false;                 // sound that is decoded for the output
 };
@@ -50,36 +51,25 @@ public:
     // when given, receives the clip's sound in `audioFormat`. Throws Exception.
     Pipeline(const std::string& path, std::chrono::milliseconds timeout,
              const DisplayBounds& bounds, AudioBuffer* audio, AudioFormat audioFormat);
+    ~Pipeline();
 
     // The first picture (index 0), converted for display.
-    QImage takeFirstPicture() { return std::move(firstPicture); }
+    QImage takeFirstPicture();
     // Any thread, any time: copies made by the constructor.
     const ClipFacts& facts() const { return known; }
     // Bytes of sound read before the first picture and held for the decode thread (before
     // run(); a test's measure of the cap).
-    std::size_t earlySoundBytes() const { return earlyBytes; }
+    std::size_t earlySoundBytes() const;
 
     // Decode thread: everything after the first picture, until the end or a stop.
     void run(FrameQueue& queue);
-    void requestStop() { demuxer.requestStop(); }
+    void requestStop();
 
 private:
-    // Hands the decoder's pending pictures on; false once the queue has stopped.
-    bool deliverPictures(FrameQueue& queue);
-    QImage convert(const AVFrame* picture, FrameQueue* queue);
+    struct Decoding;
 
-    Demuxer demuxer;
-    VideoDecoder video;
-    FrameTimeline timeline;
-    FrameConverter converter;
-    const DisplayBounds& bounds;
-    std::unique_ptr<AudioDecoder> audioDecoder;
-    PacketPtr packet;
-    std::vector<PacketPtr> earlySound; // sound read before the first picture
-    std::size_t earlyBytes = 0;
-    QImage firstPicture;
-    ClipFacts known;
-    bool videoDrained = false;
+    ClipFacts known; // written by Decoding's constructor, before anything reads it
+    std::unique_ptr<Decoding> decoding;
 };
 
 } // namespace media::engine
