@@ -14,7 +14,7 @@
 //   avsync-probe open ROUNDS
 
 #include "ClipWriter.h"
-#include "FfmpegLoader.h"
+#include "Engine.h"
 #include "MediaPlayer.h"
 #include "Panel.h"
 #include "Playback.h"
@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
         }
     };
     clipwriter::writeClip(clip, settings);
-    media::engine::loadFfmpeg();
+    media::engine::loadLibraries();
 
     QWidget form;
     form.resize(200, 160);

@@ -1,8 +1,8 @@
 #include "Program.h"
 
 #include "Application.h"
-#include "AudioSink.h"
 #include "DisplayConnection.h"
+#include "Engine.h"
 #include "Fonts.h"
 #include "Main.h"
 #include "MovieControl.h"
@@ -34,7 +34,7 @@ int runProgram(int argc, char** argv) {
         Application->CreateForm(Form1);
     } catch (...) {
         Application->HandleStartupException(std::current_exception());
-        media::engine::setExitStatus(platform::kStartupFailed);
+        media::engine::setStuckSoundExitStatus(platform::kStartupFailed);
         return platform::kStartupFailed;
     }
     Application->Run();

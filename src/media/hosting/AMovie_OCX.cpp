@@ -1,8 +1,8 @@
 #include "AMovie_OCX.h"
 
 #include "ControlRegistry.h"
+#include "Engine.h"
 #include "Exception.h"
-#include "FfmpegLoader.h"
 
 #include <utility>
 
@@ -87,9 +87,9 @@ void TActiveMovie::Stop() {
 
 void TActiveMovie::whenLibrariesIn(std::function<amovie::HResult(amovie::IActiveMovie&)> call) {
     amovie::IActiveMovie& movie = *DefaultInterface(); // a missing interface throws now
-    if (libraries == Libraries::NotAwaited && !media::engine::ffmpegReady()) {
+    if (libraries == Libraries::NotAwaited && !media::engine::librariesReady()) {
         libraries = Libraries::Awaited;
-        media::engine::whenFfmpegReady(this, [this] { librariesIn(); });
+        media::engine::whenLibrariesReady(this, [this] { librariesIn(); });
     }
     if (libraries == Libraries::Awaited) {
         pending.push_back(std::move(call));
