@@ -10,8 +10,8 @@
 
 #include "AudioBuffer.h"
 #include "AudioFormat.h"
-#include "DisplayBounds.h"
 #include "FrameQueue.h"
+#include "PictureBounds.h"
 #include "Pipeline.h"
 
 #include <chrono>
@@ -89,7 +89,7 @@ void check(bool promise) {
 }
 
 void play(const std::string& path) {
-    DisplayBounds bounds;
+    PictureBounds bounds;
     bounds.set({kBoundsWidth, kBoundsHeight});
     const AudioFormat format{44100, 2, SampleFormat::S16};
     // No device reads it: writes never wait, and what is held stays under the buffer's cap.

@@ -6,10 +6,10 @@
 
 #include "AudioBuffer.h"
 #include "AudioFormat.h"
-#include "DisplayBounds.h"
 #include "FfmpegLoader.h"
 #include "FrameQueue.h"
 #include "MediaFixture.h"
+#include "PictureBounds.h"
 #include "Pipeline.h"
 
 #include <gtest/gtest.h>
@@ -85,7 +85,7 @@ TEST(AudioJump, SoundJumpingForward_neverHoldsUpThePictures) {
     const std::string path = jumpClip();
     const AudioFormat format{48000, 2, SampleFormat::S16};
     AudioBuffer buffer(format.bytesPerFrame(), format.rate, 0);
-    DisplayBounds bounds;
+    PictureBounds bounds;
     bounds.set(QSize(160, 120));
     Pipeline pipeline(path, std::chrono::milliseconds(5000), bounds, &buffer, format);
     ASSERT_TRUE(pipeline.facts().hasSound);

@@ -4,8 +4,8 @@
 
 #include "AudioBuffer.h"
 #include "AudioFormat.h"
-#include "DisplayBounds.h"
 #include "MediaFixture.h"
+#include "PictureBounds.h"
 #include "Pipeline.h"
 #include "RiffEdit.h"
 
@@ -32,7 +32,7 @@ TEST(EarlySound, SoundBeforeTheFirstPicture_isHeldOnlyUpToTheCap) {
     const std::string path = soundFirstClip();
     const media::engine::AudioFormat format{48000, 2, media::engine::SampleFormat::S16};
     AudioBuffer buffer(format.bytesPerFrame(), format.rate, 0);
-    DisplayBounds bounds;
+    PictureBounds bounds;
     bounds.set(QSize(64, 48));
     const Pipeline pipeline(path, std::chrono::seconds(5), bounds, &buffer, format);
     EXPECT_TRUE(pipeline.facts().hasSound);

@@ -6,7 +6,7 @@
 // starts Xvfb).
 
 #include "X11Output.h"
-#include "DisplayBounds.h"
+#include "PictureBounds.h"
 #include "VideoSurface.h"
 
 #include "Wait.h"
@@ -29,7 +29,7 @@
 #include <thread>
 #include <vector>
 
-using media::engine::DisplayBounds;
+using media::engine::PictureBounds;
 using media::engine::VideoSurface;
 using media::engine::X11Output;
 
@@ -76,7 +76,7 @@ bool shows(QWidget& window, QRect area, QColor colour);
 struct Stage {
     QWidget window;
     QWidget* display = nullptr;
-    DisplayBounds bounds;
+    PictureBounds bounds;
     VideoSurface* surface = nullptr;
 
     Stage() {

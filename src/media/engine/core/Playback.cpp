@@ -3,9 +3,9 @@
 #include "AudioOutput.h"
 #include "Clock.h"
 #include "DecodeThread.h"
-#include "DisplayBounds.h"
 #include "FrameQueue.h"
 #include "Layout.h"
+#include "PictureBounds.h"
 #include "Pipeline.h"
 #include "Presenter.h"
 #include "VideoSurface.h"
@@ -29,7 +29,7 @@ constexpr std::size_t kQueuedPictures = 2;
 // order that matters: the thread first, then what it used.
 struct Playback::Session {
     QPointer<QWidget> parent;
-    DisplayBounds bounds;
+    PictureBounds bounds;
     FrameQueue queue{kQueuedPictures};
     std::shared_ptr<AudioOutput> audio;
     std::unique_ptr<Pipeline> pipeline;

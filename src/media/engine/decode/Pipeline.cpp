@@ -35,7 +35,7 @@ QSize naturalSizeOf(const AVFrame* picture) {
 // the rest afterwards.
 struct Pipeline::Decoding {
     Decoding(const std::string& path, std::chrono::milliseconds timeout,
-             const DisplayBounds& bounds, AudioBuffer* audio, AudioFormat audioFormat,
+             const PictureBounds& bounds, AudioBuffer* audio, AudioFormat audioFormat,
              ClipFacts& known);
 
     void run(FrameQueue& queue);
@@ -47,7 +47,7 @@ struct Pipeline::Decoding {
     VideoDecoder video;
     FrameTimeline timeline;
     FrameConverter converter;
-    const DisplayBounds& bounds;
+    const PictureBounds& bounds;
     std::unique_ptr<AudioDecoder> audioDecoder;
     PacketPtr packet;
     std::vector<PacketPtr> earlySound; // sound read before the first picture
@@ -57,7 +57,7 @@ struct Pipeline::Decoding {
 };
 
 Pipeline::Pipeline(const std::string& path, std::chrono::milliseconds timeout,
-                   const DisplayBounds& bounds, AudioBuffer* audio, AudioFormat audioFormat)
+                   const PictureBounds& bounds, AudioBuffer* audio, AudioFormat audioFormat)
     : decoding(std::make_unique<Decoding>(path, timeout, bounds, audio, audioFormat, known)) {}
 
 Pipeline::~Pipeline() = default;
@@ -79,7 +79,7 @@ void Pipeline::requestStop() {
 }
 
 Pipeline::Decoding::Decoding(const std::string& path, std::chrono::milliseconds timeout,
-                             const DisplayBounds& bounds, AudioBuffer* audio,
+                             const PictureBounds& bounds, AudioBuffer* audio,
                              AudioFormat audioFormat, ClipFacts& known)
     : demuxer(path, std::chrono::steady_clock::now() + timeout)
     , video(demuxer.videoStream(), path)

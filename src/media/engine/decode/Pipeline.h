@@ -1,7 +1,7 @@
 #pragma once
 // Pipeline: the decoding side of one open clip. Packets from the Demuxer go to the
 // VideoDecoder; its pictures are numbered by the FrameTimeline, converted by the
-// FrameConverter at the size DisplayBounds allows and queued in the FrameQueue; sound
+// FrameConverter at the size PictureBounds allows and queued in the FrameQueue; sound
 // packets go to the AudioDecoder and on into the AudioBuffer.
 //
 // Threads: constructed on the GUI thread by an open, which reads up to the first picture
@@ -18,8 +18,8 @@
 
 #include "AudioBuffer.h"
 #include "AudioFormat.h"
-#include "DisplayBounds.h"
 #include "FrameQueue.h"
+#include "PictureBounds.h"
 #include "Rational.h"
 
 #include <QImage>
@@ -50,10 +50,10 @@ public:
     // Opens `path` and decodes its first picture, giving up after `timeout`. `audio`,
     // when given, receives the clip's sound in `audioFormat`. Throws Exception.
     Pipeline(const std::string& path, std::chrono::milliseconds timeout,
-             const DisplayBounds& bounds, AudioBuffer* audio, AudioFormat audioFormat);
+             const PictureBounds& bounds, AudioBuffer* audio, AudioFormat audioFormat);
     ~Pipeline();
 
-    // The first picture (index 0), converted for display.
+    // The first picture (index 0), converted to be shown.
     QImage takeFirstPicture();
     // Any thread, any time: copies made by the constructor.
     const ClipFacts& facts() const { return known; }

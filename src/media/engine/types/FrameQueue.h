@@ -1,5 +1,5 @@
 #pragma once
-// FrameQueue: the small bounded queue of pictures, already converted for display, between
+// FrameQueue: the small bounded queue of pictures, already converted to be shown, between
 // the decode thread and the GUI thread, plus the end of the clip once the decoder has
 // reached it, plus a few spent images handed back for reuse (no allocation per frame).
 //
@@ -36,7 +36,7 @@ public:
 
     void setWakeup(std::function<void()> wakeup);
     // Before the producer starts: how a new image is made when no spare fits (shared
-    // memory a display reads straight from); a null result falls back to a plain image.
+    // memory the X server reads straight from); a null result falls back to a plain image.
     void setImageMaker(std::function<QImage(QSize)> maker);
 
     // Decode thread. Waits while full; false once stopped (the frame is dropped).

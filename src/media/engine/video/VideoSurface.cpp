@@ -13,7 +13,7 @@ namespace {
 constexpr int kSettleMs = 150;
 } // namespace
 
-VideoSurface::VideoSurface(QWidget* display, DisplayBounds& bounds, QSize naturalSize)
+VideoSurface::VideoSurface(QWidget* display, PictureBounds& bounds, QSize naturalSize)
     : QWidget(display)
     , bounds(bounds)
     , natural(naturalSize) {

@@ -8,11 +8,11 @@
 // On X11 (X11Output.h) pictures in shared memory go straight to the window instead, and
 // Qt paints the surface only when asked to redraw it, and once after pictures stop coming.
 //
-// It also tells the decode thread, through DisplayBounds, how much room pictures have.
+// It also tells the decode thread, through PictureBounds, how much room pictures have.
 //
-// Threads: GUI thread only (it is a widget). DisplayBounds is the one thing it shares.
+// Threads: GUI thread only (it is a widget). PictureBounds is the one thing it shares.
 
-#include "DisplayBounds.h"
+#include "PictureBounds.h"
 
 #include <QImage>
 #include <QPointer>
@@ -29,7 +29,7 @@ class X11Output;
 class VideoSurface : public QWidget {
     Q_OBJECT
 public:
-    VideoSurface(QWidget* display, DisplayBounds& bounds, QSize naturalSize);
+    VideoSurface(QWidget* display, PictureBounds& bounds, QSize naturalSize);
     ~VideoSurface() override;
 
     // Puts up `picture` and returns the one it replaces, to be written into again once
@@ -55,7 +55,7 @@ private:
     // Follows the window the surface is in, for its update requests.
     void watchWindow();
 
-    DisplayBounds& bounds;
+    PictureBounds& bounds;
     QSize natural;
     QImage current;
     bool wasPainted = false;

@@ -1,5 +1,5 @@
 #pragma once
-// DisplayBounds: the size of the area a clip's pictures may cover, written by the GUI
+// PictureBounds: the size of the area a clip's pictures may cover, written by the GUI
 // thread when the display element is laid out or resized, read by the decode thread for
 // every picture it converts. A single atomic word, so neither side ever waits.
 
@@ -11,7 +11,7 @@
 
 namespace media::engine {
 
-class DisplayBounds {
+class PictureBounds {
 public:
     void set(QSize size) {
         const auto w = static_cast<std::uint32_t>(std::max(0, size.width()));

@@ -1,4 +1,4 @@
-#include "DisplayConnection.h"
+#include "WindowSystemConnection.h"
 
 #include "StartupFailure.h"
 
@@ -36,19 +36,19 @@ void holdOrFail(QtMsgType type, const QMessageLogContext& context, const QString
     QStringList said;
     for (const HeldMessage& message : held)
         said << message.text;
-    reportStartupFailure(DisplayConnection::failureReason(said, text));
+    reportStartupFailure(WindowSystemConnection::failureReason(said, text));
     // Nothing of the program runs yet that would need an orderly end; returning would abort.
     std::_Exit(kStartupFailed);
 }
 
 } // namespace
 
-DisplayConnection::DisplayConnection() {
+WindowSystemConnection::WindowSystemConnection() {
     held.clear();
     previousHandler = qInstallMessageHandler(holdOrFail);
 }
 
-DisplayConnection::~DisplayConnection() {
+WindowSystemConnection::~WindowSystemConnection() {
     qInstallMessageHandler(previousHandler);
     for (const HeldMessage& m : held) {
         const QMessageLogContext context(m.file.empty() ? nullptr : m.file.c_str(), m.line,
@@ -59,7 +59,7 @@ DisplayConnection::~DisplayConnection() {
     held.clear();
 }
 
-void DisplayConnection::preferWayland() {
+void WindowSystemConnection::preferWayland() {
     if (qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         return;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -71,12 +71,12 @@ void DisplayConnection::preferWayland() {
         qputenv("QT_WAYLAND_DISABLE_WINDOWDECORATION", "1");
 }
 
-QString DisplayConnection::failureReason(const QStringList& heldMessages,
-                                         const QString& fatalMessage) {
+QString WindowSystemConnection::failureReason(const QStringList& heldMessages,
+                                              const QString& fatalMessage) {
     const QString platform = qEnvironmentVariable("QT_QPA_PLATFORM");
-    const bool needsDisplay = platform.isEmpty() || platform.contains(QLatin1String("xcb")) ||
-                              platform.contains(QLatin1String("wayland"));
-    if (needsDisplay && qEnvironmentVariableIsEmpty("DISPLAY") &&
+    const bool needsServer = platform.isEmpty() || platform.contains(QLatin1String("xcb")) ||
+                             platform.contains(QLatin1String("wayland"));
+    if (needsServer && qEnvironmentVariableIsEmpty("DISPLAY") &&
         qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         return QStringLiteral("no display to show the window on (neither DISPLAY nor "
                               "WAYLAND_DISPLAY is set)");
