@@ -1,6 +1,7 @@
 #pragma once
-// Playback: one clip file played into a widget. This is the engine's whole public face;
-// TMediaPlayer and the movie pane are thin layers over it.
+// Playback: one clip file played into a widget. With Engine.h (what concerns the whole
+// process) this is the engine's whole public face; TMediaPlayer and the movie pane are
+// thin layers over it.
 //
 //   Playback playback;                    // or Playback(testClock)
 //   playback.open(path, displayWidget);   // throws Exception; first picture is up

@@ -13,8 +13,9 @@
 // Threads: ffmpeg() may be called from any thread. The first call loads the libraries
 // and every other caller waits for it; after that it costs one atomic read. A failed load
 // throws Exception and leaves nothing loaded, so the next call tries again. Code outside
-// the engine asks whether the libraries are in through FfmpegLoader.h, which keeps
-// FFmpeg's own headers out of it.
+// the decoding library asks whether the libraries are in through FfmpegLoader.h (and the
+// rest of the program through the core's Engine.h), which keep FFmpeg's own headers out
+// of it.
 
 extern "C" {
 #include <libavcodec/avcodec.h>

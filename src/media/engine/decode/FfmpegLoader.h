@@ -1,6 +1,7 @@
 #pragma once
-// Whether FFmpeg is loaded yet, for code outside the engine (see Ffmpeg.h for why it is
-// loaded late). For the GUI thread: nothing here waits, but loadFfmpeg().
+// Whether FFmpeg is loaded yet, for code outside the decoding library (see Ffmpeg.h for
+// why it is loaded late); the rest of the program asks through the core's Engine.h. For the GUI
+// thread: nothing here waits, but loadFfmpeg().
 
 #include <QObject>
 

@@ -7,8 +7,8 @@
 // YUV-to-RGB converter, which works on an even number of rows of a picture that is not
 // scaled: a picture drawn smaller is first shrunk in YUV to the size it is drawn at, and
 // an odd last row is converted on its own. Shrinking and converting in one go takes
-// swscale's general path, which costs three times as much (the side pane's picture, 50
-// times a second, was the costliest thing the player did).
+// swscale's general path, which costs three times as much: for the side pane's picture,
+// shrunk 50 times a second, it would be the costliest thing the player does.
 //
 // Threads: the decode thread alone (and the GUI thread during an open, before that thread
 // exists).

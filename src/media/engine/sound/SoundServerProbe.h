@@ -7,7 +7,7 @@
 //
 // "Surely" is meant: the answer is "absent" only when every local socket the client
 // library would try refuses, and nothing (a TCP address, a client.conf naming a server)
-// points anywhere else. Otherwise Qt is asked as before.
+// points anywhere else. Otherwise Qt is asked at once.
 
 #include <optional>
 #include <string>

@@ -18,7 +18,7 @@
 // window of depth 24 whose pixels are 32-bit little-endian words (as RGB32 is), and a
 // device pixel ratio of 1. QT_XCB_NO_MITSHM, Qt's switch for its own use of shared
 // memory, turns this off too. Anywhere else, create() and sharedImage() give nothing and
-// pictures are painted through Qt as before.
+// pictures are painted through Qt.
 //
 // Threads: create(), put(), released(), sync() on the GUI thread; sharedImage() on any
 // thread, and an image may be dropped on any thread (the connection is thread-safe).
