@@ -108,7 +108,7 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
     "qt6-speech-speechd-plugin, speech-dispatcher, speech-dispatcher-espeak-ng")
 
-# FFmpeg is loaded once the window is up (src/media/engine/Ffmpeg.h), not linked, so
+# FFmpeg is loaded once the window is up (src/media/engine/decode/Ffmpeg.h), not linked, so
 # dpkg-shlibdeps cannot see it: its packages are declared from the same shlibs entries
 # dpkg-shlibdeps reads, for the major versions the program was compiled against.
 file(GLOB vestora_shlibs_files /var/lib/dpkg/info/*.shlibs)

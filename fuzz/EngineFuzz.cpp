@@ -8,11 +8,11 @@
 // Besides crashes, leaks and hangs it traps when the frame numbering breaks its promise:
 // indices start at 0 and only grow, and the clip's frame count covers the last index.
 
-#include "engine/AudioBuffer.h"
-#include "engine/AudioDecoder.h"
-#include "engine/DisplayBounds.h"
-#include "engine/FrameQueue.h"
-#include "engine/Pipeline.h"
+#include "AudioBuffer.h"
+#include "AudioFormat.h"
+#include "FrameQueue.h"
+#include "PictureBounds.h"
+#include "Pipeline.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -89,9 +89,9 @@ void check(bool promise) {
 }
 
 void play(const std::string& path) {
-    DisplayBounds bounds;
+    PictureBounds bounds;
     bounds.set({kBoundsWidth, kBoundsHeight});
-    const AudioFormat format{44100, 2, AV_SAMPLE_FMT_S16};
+    const AudioFormat format{44100, 2, SampleFormat::S16};
     // No device reads it: writes never wait, and what is held stays under the buffer's cap.
     AudioBuffer sound(format.bytesPerFrame(), format.rate, 0);
 

@@ -14,10 +14,10 @@
 //   avsync-probe open ROUNDS
 
 #include "ClipWriter.h"
+#include "Engine.h"
 #include "MediaPlayer.h"
 #include "Panel.h"
-#include "engine/FfmpegLoader.h"
-#include "engine/Playback.h"
+#include "Playback.h"
 
 #include <QApplication>
 #include <QDir>
@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
         }
     };
     clipwriter::writeClip(clip, settings);
-    media::engine::loadFfmpeg();
+    media::engine::loadLibraries();
 
     QWidget form;
     form.resize(200, 160);

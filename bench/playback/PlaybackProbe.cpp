@@ -14,8 +14,8 @@
 
 #include "MediaPlayer.h"
 #include "Panel.h"
+#include "Playback.h"
 #include "ProcStatus.h"
-#include "engine/Playback.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -11,9 +11,9 @@
 
 #include "Main.h"
 #include "MediaPlayer.h"
+#include "Playback.h"
 #include "ProcStatus.h"
 #include "Program.h"
-#include "engine/Playback.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,13 +1,13 @@
 #include "Program.h"
 
 #include "Application.h"
-#include "DisplayConnection.h"
+#include "Engine.h"
 #include "Fonts.h"
 #include "Main.h"
 #include "MovieControl.h"
 #include "Pictures.h"
 #include "StartupFailure.h"
-#include "engine/AudioSink.h"
+#include "WindowSystemConnection.h"
 
 #include <malloc.h>
 
@@ -20,11 +20,11 @@ int runProgram(int argc, char** argv) {
     // freed, and every decoding thread's heap keeps its own.
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     mallopt(M_TRIM_THRESHOLD, 128 * 1024);
-    // Read while the application object connects to the display.
+    // Read while the application object connects to the window system.
     pictures::preload(pictures::resourcePictures());
     platform::preloadFontConfiguration();
-    platform::DisplayConnection::preferWayland();
-    std::optional<platform::DisplayConnection> connecting(std::in_place);
+    platform::WindowSystemConnection::preferWayland();
+    std::optional<platform::WindowSystemConnection> connecting(std::in_place);
     TApplication application(argc, argv);
     connecting.reset();
     // The controls this machine offers, as a system registers them before any program runs.
@@ -34,7 +34,7 @@ int runProgram(int argc, char** argv) {
         Application->CreateForm(Form1);
     } catch (...) {
         Application->HandleStartupException(std::current_exception());
-        media::engine::setExitStatus(platform::kStartupFailed);
+        media::engine::setStuckSoundExitStatus(platform::kStartupFailed);
         return platform::kStartupFailed;
     }
     Application->Run();

@@ -4,6 +4,6 @@
 // Brings up the application object, creates the main window, runs the message loop until
 // Close (or the last window closing), and returns 0. A failure while the window is built is
 // shown in the error box, after one line on standard error, and ends the program without a
-// window with platform::kStartupFailed. With no display to reach, the process ends inside
+// window with platform::kStartupFailed. With no window system to reach, the process ends inside
 // this call with that code and the line, and without a box.
 int runProgram(int argc, char** argv);

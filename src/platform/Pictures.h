@@ -2,7 +2,7 @@
 // The program's pictures, decoded ahead of the window.
 //
 // Decoding the 1280x1024 backdrop takes about as long as Qt takes to connect to the
-// display and load its platform plugin, and the window cannot be drawn without it. So
+// window system and load its platform plugin, and the window cannot be drawn without it. So
 // preload() starts decoding every picture on threads of their own before the application
 // object exists, and TImage takes them when the form is built: by then they are ready.
 // Decoding uses giflib directly rather than Qt's image plugins, which must not be loaded

@@ -3,9 +3,9 @@
 // its display is shown and not after Back, the next clip again at once, and the side
 // pane only while the window's clip is not heard.
 
+#include "FfmpegLoader.h"
 #include "MediaFixture.h"
 #include "MovieControl.h"
-#include "engine/FfmpegLoader.h"
 
 #include <gtest/gtest.h>
 

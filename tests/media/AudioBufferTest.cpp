@@ -3,7 +3,7 @@
 // writer never waits (a jump in the sound's timestamps cannot hold up the pictures), and
 // nothing is kept while nobody listens.
 
-#include "engine/AudioBuffer.h"
+#include "AudioBuffer.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // gives up a device that stalls or fails and goes on by the steady clock, runs on the
 // steady clock while no device plays, stands still while paused and never goes back.
 
-#include "engine/AudioClock.h"
+#include "AudioClock.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // (following) while it is heard; a leader that is hidden, muted, paused or at its end
 // silences nobody; nothing unwanted or not playing is ever heard.
 
-#include "engine/AudioFocus.h"
+#include "AudioFocus.h"
 
 #include <gtest/gtest.h>
 

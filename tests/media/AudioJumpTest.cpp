@@ -4,13 +4,13 @@
 // ahead: it is the one thread that also feeds the pictures, and waiting would hold them
 // up until the device reached the jump, which it never would here.
 
+#include "AudioBuffer.h"
+#include "AudioFormat.h"
+#include "FfmpegLoader.h"
+#include "FrameQueue.h"
 #include "MediaFixture.h"
-#include "engine/AudioBuffer.h"
-#include "engine/AudioDecoder.h"
-#include "engine/DisplayBounds.h"
-#include "engine/FfmpegLoader.h"
-#include "engine/FrameQueue.h"
-#include "engine/Pipeline.h"
+#include "PictureBounds.h"
+#include "Pipeline.h"
 
 #include <gtest/gtest.h>
 
@@ -83,9 +83,9 @@ std::string jumpClip() {
 TEST(AudioJump, SoundJumpingForward_neverHoldsUpThePictures) {
     loadFfmpeg();
     const std::string path = jumpClip();
-    const AudioFormat format{48000, 2, AV_SAMPLE_FMT_S16};
+    const AudioFormat format{48000, 2, SampleFormat::S16};
     AudioBuffer buffer(format.bytesPerFrame(), format.rate, 0);
-    DisplayBounds bounds;
+    PictureBounds bounds;
     bounds.set(QSize(160, 120));
     Pipeline pipeline(path, std::chrono::milliseconds(5000), bounds, &buffer, format);
     ASSERT_TRUE(pipeline.facts().hasSound);

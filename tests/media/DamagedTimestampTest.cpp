@@ -4,9 +4,9 @@
 // next index, an empty packet or a stated length adds nothing, and sound goes on where it
 // was. Built with UndefinedBehaviorSanitizer, an overflow ends the run.
 
-#include "engine/AudioDecoder.h"
-#include "engine/FfmpegLoader.h"
-#include "engine/FrameTimeline.h"
+#include "AudioDecoder.h"
+#include "FfmpegLoader.h"
+#include "FrameTimeline.h"
 
 #include <gtest/gtest.h>
 

@@ -2,12 +2,12 @@
 // what the open holds of it for the decode thread stays within the cap, and the clip still
 // opens and plays to its frame count.
 
+#include "AudioBuffer.h"
+#include "AudioFormat.h"
 #include "MediaFixture.h"
+#include "PictureBounds.h"
+#include "Pipeline.h"
 #include "RiffEdit.h"
-#include "engine/AudioBuffer.h"
-#include "engine/AudioDecoder.h"
-#include "engine/DisplayBounds.h"
-#include "engine/Pipeline.h"
 
 #include <gtest/gtest.h>
 
@@ -30,9 +30,9 @@ std::string soundFirstClip() {
 TEST(EarlySound, SoundBeforeTheFirstPicture_isHeldOnlyUpToTheCap) {
     using namespace media::engine;
     const std::string path = soundFirstClip();
-    const media::engine::AudioFormat format{48000, 2, AV_SAMPLE_FMT_S16};
+    const media::engine::AudioFormat format{48000, 2, media::engine::SampleFormat::S16};
     AudioBuffer buffer(format.bytesPerFrame(), format.rate, 0);
-    DisplayBounds bounds;
+    PictureBounds bounds;
     bounds.set(QSize(64, 48));
     const Pipeline pipeline(path, std::chrono::seconds(5), bounds, &buffer, format);
     EXPECT_TRUE(pipeline.facts().hasSound);

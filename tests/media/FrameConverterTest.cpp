@@ -2,9 +2,9 @@
 // (shrunk or not, odd widths and heights, video or full range), each part of the picture
 // has its colour where it belongs, the last row and column included.
 
-#include "engine/FrameConverter.h"
-#include "engine/Ffmpeg.h"
-#include "engine/FfmpegHandles.h"
+#include "FrameConverter.h"
+#include "Ffmpeg.h"
+#include "FfmpegHandles.h"
 
 extern "C" {
 #include <libavutil/pixdesc.h>

@@ -4,7 +4,7 @@
 // been taken, not at every take, and after a timed take only once the consumer has handed
 // back what it freed, so that it converts into that and makes no image more.
 
-#include "engine/FrameQueue.h"
+#include "FrameQueue.h"
 #include "Wait.h"
 
 #include <gtest/gtest.h>

@@ -6,10 +6,10 @@
 // and memory.
 
 #include "ClipWriter.h"
+#include "Clock.h"
 #include "MediaPlayer.h"
 #include "Panel.h"
-#include "engine/Clock.h"
-#include "engine/Playback.h"
+#include "Playback.h"
 
 #include <QByteArray>
 #include <QWidget>

@@ -2,15 +2,15 @@
 // ratio 1, so it is converted once at its drawn size times the ratio, in device pixels, and
 // carries that ratio for Qt to draw it pixel for pixel.
 
+#include "Layout.h"
 #include "MediaFixture.h"
-#include "engine/DisplayBounds.h"
-#include "engine/Layout.h"
-#include "engine/Pipeline.h"
+#include "PictureBounds.h"
+#include "Pipeline.h"
 
 #include <gtest/gtest.h>
 
 using namespace mediatest;
-using media::engine::DisplayBounds;
+using media::engine::PictureBounds;
 using media::engine::Pipeline;
 
 namespace {
@@ -43,7 +43,7 @@ TEST_P(Scales, FirstPicture_isConvertedAtItsLayoutSizeTimesTheRatio) {
     const clipwriter::ClipSettings settings{
         .width = c.clip.width(), .height = c.clip.height(), .frames = 2, .audio = false};
     const std::string path = makeClip("scale-" + std::to_string(c.clip.width()) + ".avi", settings);
-    DisplayBounds bounds;
+    PictureBounds bounds;
     bounds.set(c.area, c.ratio);
     EXPECT_EQ(bounds.read().ratio, c.ratio);
     EXPECT_EQ(bounds.get(), c.area);

@@ -1,7 +1,7 @@
 // Where a sound server would be looked for, and whether anything listens there: the probe
 // may say "absent" only when every local socket refuses and nothing points elsewhere.
 
-#include "engine/SoundServerProbe.h"
+#include "SoundServerProbe.h"
 
 #include <QTemporaryDir>
 

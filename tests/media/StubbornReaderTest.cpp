@@ -2,11 +2,11 @@
 // round: read() gives up like after any run of failures. The reading runs in a child
 // process so that a reader that never returns fails the test instead of hanging it.
 
+#include "Demuxer.h"
+#include "Ffmpeg.h"
+#include "FfmpegHandles.h"
 #include "MediaFixture.h"
 #include "RiffEdit.h"
-#include "engine/Demuxer.h"
-#include "engine/Ffmpeg.h"
-#include "engine/FfmpegHandles.h"
 
 #include <QDeadlineTimer>
 #include <QThread>

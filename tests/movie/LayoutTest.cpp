@@ -8,9 +8,9 @@
 #include "MovieControlBar.h"
 #include "MovieDisplay.h"
 #include "MovieTrackBar.h"
+#include "Playback.h"
 #include "QtPrinters.h"
 #include "Wait.h"
-#include "engine/Playback.h"
 
 #include <QLabel>
 

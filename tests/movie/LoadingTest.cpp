@@ -3,9 +3,9 @@
 // gone by then is left alone, and a load that fails is said in the pane. Each test needs a process
 // that has not loaded FFmpeg yet, so CTest runs them one per process.
 
+#include "FfmpegLoader.h"
 #include "MovieFixture.h"
 #include "Wait.h"
-#include "engine/FfmpegLoader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "MovieFixture.h"
 
 #include "ControlRegistry.h"
+#include "FfmpegLoader.h"
 #include "Form.h"
 #include "ScratchClips.h"
 #include "Wait.h"
-#include "engine/FfmpegLoader.h"
 
 #include <QDir>
 #include <QFile>

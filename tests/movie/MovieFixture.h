@@ -5,9 +5,9 @@
 
 #include "AMovie_OCX.h"
 #include "ClipWriter.h"
+#include "Clock.h"
 #include "MovieControl.h"
-#include "engine/Clock.h"
-#include "engine/Playback.h"
+#include "Playback.h"
 
 #include <gtest/gtest.h>
 

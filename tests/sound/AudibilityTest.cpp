@@ -5,12 +5,12 @@
 // left or its clip ends; the pane's mute button silences it; nothing playing, nothing
 // heard. Thresholds tell silence from a tone, never time.
 
+#include "FfmpegLoader.h"
 #include "MediaFixture.h"
 #include "MovieBarButton.h"
 #include "MovieControl.h"
 #include "MovieControlBar.h"
 #include "SoundServer.h"
-#include "engine/FfmpegLoader.h"
 
 #include <QTest>
 

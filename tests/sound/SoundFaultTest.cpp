@@ -7,9 +7,9 @@
 // server restarted later, or started after the program, stays unused. The cases below
 // restart it within that window.) Each case runs in a process of its own.
 
+#include "FfmpegLoader.h"
 #include "MediaFixture.h"
 #include "SoundServer.h"
-#include "engine/FfmpegLoader.h"
 
 #include <gtest/gtest.h>
 

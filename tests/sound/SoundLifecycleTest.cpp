@@ -5,9 +5,9 @@
 // finds the sink and what it reads still there, however late it comes (run under the
 // address and thread sanitizers too).
 
+#include "AudioSink.h"
 #include "MediaFixture.h"
 #include "SoundServer.h"
-#include "engine/AudioSink.h"
 
 #include <QCoreApplication>
 

@@ -6,9 +6,9 @@
 // are painted through Qt. Run as a client of a headless sway (wayland-output.sh starts it); what
 // the output shows is read with grim.
 
-#include "engine/WaylandOutput.h"
-#include "engine/DisplayBounds.h"
-#include "engine/VideoSurface.h"
+#include "WaylandOutput.h"
+#include "PictureBounds.h"
+#include "VideoSurface.h"
 
 #include "Wait.h"
 
@@ -24,7 +24,7 @@
 #include <memory>
 #include <vector>
 
-using media::engine::DisplayBounds;
+using media::engine::PictureBounds;
 using media::engine::VideoSurface;
 using media::engine::WaylandOutput;
 
@@ -73,7 +73,7 @@ bool shows(QRect area, QColor colour) {
 struct Stage {
     QWidget window;
     QWidget* display = nullptr;
-    DisplayBounds bounds;
+    PictureBounds bounds;
     VideoSurface* surface = nullptr;
 
     Stage() {

@@ -8,12 +8,12 @@
 #include "FormFixture.h"
 
 #include "ClipCatalogue.h"
+#include "Clock.h"
 #include "Image.h"
 #include "MediaPlayer.h"
 #include "ScratchClips.h"
 #include "SpeedButton.h"
 #include "Timer.h"
-#include "engine/Clock.h"
 
 #include <filesystem>
 #include <memory>

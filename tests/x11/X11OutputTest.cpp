@@ -5,9 +5,9 @@
 // memory, pictures are painted through Qt as before. Run on a real X server (x11-output.sh
 // starts Xvfb).
 
-#include "engine/X11Output.h"
-#include "engine/DisplayBounds.h"
-#include "engine/VideoSurface.h"
+#include "X11Output.h"
+#include "PictureBounds.h"
+#include "VideoSurface.h"
 
 #include "Wait.h"
 
@@ -29,7 +29,7 @@
 #include <thread>
 #include <vector>
 
-using media::engine::DisplayBounds;
+using media::engine::PictureBounds;
 using media::engine::VideoSurface;
 using media::engine::X11Output;
 
@@ -76,7 +76,7 @@ bool shows(QWidget& window, QRect area, QColor colour);
 struct Stage {
     QWidget window;
     QWidget* display = nullptr;
-    DisplayBounds bounds;
+    PictureBounds bounds;
     VideoSurface* surface = nullptr;
 
     Stage() {

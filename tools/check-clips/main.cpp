@@ -5,8 +5,8 @@
 // clip is right, 1 when one is not, 2 on a usage error.
 
 #include "ClipCatalogue.h"
-#include "engine/Clock.h"
-#include "engine/Playback.h"
+#include "Clock.h"
+#include "Playback.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>

@@ -142,7 +142,7 @@ private:
         video->framerate = AVRational{settings.fpsNum, settings.fpsDen};
         video->sample_aspect_ratio = AVRational{1, 1};
         // No reordering: each frame comes out as soon as it goes in, none is held back
-        // or dropped, and the decode order is the display order.
+        // or dropped, and the decode order is the order of presentation.
         video->max_b_frames = 0;
         const int framesPerSecond = settings.fpsNum / settings.fpsDen;
         video->gop_size = std::clamp(framesPerSecond, 1, 300);

@@ -18,7 +18,7 @@ namespace {
 constexpr PaperStyle kCard{style::kCardPaper, 1.3, 1.0, 700, 0.07};
 
 // From this size up, type is set as outlines (see Outlines.h).
-constexpr int kDisplayPx = 40;
+constexpr int kLargeTypePx = 40;
 
 QFont tracked(QFont font, double spacingPx) {
     font.setLetterSpacing(QFont::AbsoluteSpacing, spacingPx);
@@ -46,7 +46,7 @@ void write(QPainter& p, const QString& text, const QFont& font, QRgb colour, QPo
     else if (align == Qt::AlignHCenter)
         x -= inkWidth(text, font) / 2;
     const QPointF origin(std::round(x), baseline.y());
-    if (font.pixelSize() >= kDisplayPx) {
+    if (font.pixelSize() >= kLargeTypePx) {
         p.fillPath(outlinedText(text, font, origin), QColor::fromRgb(colour));
         return;
     }

@@ -1,5 +1,5 @@
 #pragma once
-// Display type as filled outlines, set glyph by glyph with the face's own advances.
+// Large type (headings) as filled outlines, set glyph by glyph with the face's own advances.
 //
 // Why not QPainter::drawText or QPainterPath::addText: Qt shares one FreeType face among
 // every size and style of a font it has opened, and an outline taken from it comes out a

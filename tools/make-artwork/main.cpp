@@ -13,7 +13,7 @@
 #include <exception>
 
 int main(int argc, char* argv[]) {
-    // Drawing needs no screen; without this a machine with no display could not run us.
+    // Drawing needs no screen; without this a machine with no window system could not run us.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);

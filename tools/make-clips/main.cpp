@@ -165,7 +165,7 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
 } // namespace
 
 int main(int argc, char** argv) {
-    // Text drawing needs a GUI application, never a display.
+    // Text drawing needs a GUI application, never a window system.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     const std::optional<Options> options = parse(argc, argv);

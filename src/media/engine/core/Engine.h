@@ -1,0 +1,25 @@
+#pragma once
+// What the engine offers the whole process rather than one clip (Playback.h is the rest of
+// its public face). For the GUI thread; nothing here waits but loadLibraries().
+
+#include <QObject>
+
+#include <functional>
+
+namespace media::engine {
+
+// The decoding libraries load once the window is up, not with the program.
+// True once they are loaded.
+bool librariesReady();
+// Runs `then` on the GUI thread once they are loaded: at once if they are, otherwise after
+// a load on a thread of its own. A failed load runs `then` too, and the open it tries
+// throws the reason. Nothing runs if `receiver` is gone by then.
+void whenLibrariesReady(QObject* receiver, std::function<void()> then);
+// Loads them now, waiting for a load under way. Throws Exception on failure.
+void loadLibraries();
+
+// The status the process ends with when the sound thread, stuck on a sound server that
+// stopped answering, is not waited for at the end (0 unless told).
+void setStuckSoundExitStatus(int status);
+
+} // namespace media::engine

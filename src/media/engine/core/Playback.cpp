@@ -1,0 +1,199 @@
+#include "Playback.h"
+
+#include "AudioOutput.h"
+#include "Clock.h"
+#include "DecodeThread.h"
+#include "FrameQueue.h"
+#include "Layout.h"
+#include "PictureBounds.h"
+#include "Pipeline.h"
+#include "Presenter.h"
+#include "VideoSurface.h"
+
+#include <QPointer>
+
+namespace media::engine {
+
+namespace {
+// An open that has not reached the first picture by then gives up (a file on a dead
+// network share, a pathological file).
+constexpr std::chrono::milliseconds kOpenTimeout{5000};
+// Pictures decoded ahead: enough to ride out a slow frame, few enough to stay small. The
+// decode thread is woken as soon as one is taken, so it has two frame times to deliver
+// the next (33 ms at 60 fps, where a 640x480 picture takes about 1 ms); each picture more
+// would cost one more converted image per clip playing (1.2 MiB at 640x480).
+constexpr std::size_t kQueuedPictures = 2;
+} // namespace
+
+// Members are declared in the order they are built; the destructor takes them down in the
+// order that matters: the thread first, then what it used.
+struct Playback::Session {
+    QPointer<QWidget> parent;
+    PictureBounds bounds;
+    FrameQueue queue{kQueuedPictures};
+    std::shared_ptr<AudioOutput> audio;
+    std::unique_ptr<Pipeline> pipeline;
+    std::unique_ptr<PlaybackClock> clock;
+    QPointer<VideoSurface> surface;
+    std::unique_ptr<Presenter> presenter;
+    std::unique_ptr<DecodeThread> thread;
+
+    ~Session() {
+        thread.reset(); // stops and joins
+        presenter.reset();
+        if (audio)
+            audio->stop();
+        delete surface.data();
+    }
+};
+
+Playback::Playback(std::shared_ptr<Clock> clock, QObject* parent)
+    : QObject(parent)
+    , givenClock(std::move(clock)) {}
+
+Playback::~Playback() {
+    close();
+}
+
+void Playback::open(const std::string& path, QWidget* surfaceParent) {
+    Q_ASSERT(surfaceParent);
+    close();
+    auto s = std::make_unique<Session>();
+    s->parent = surfaceParent;
+    s->bounds.set(videoArea(surfaceParent->size()).size(), surfaceParent->devicePixelRatioF());
+    if (!givenClock)
+        s->audio = AudioOutput::open();
+    s->pipeline = std::make_unique<Pipeline>(path, kOpenTimeout, s->bounds,
+                                             s->audio ? &s->audio->buffer() : nullptr,
+                                             s->audio ? s->audio->format() : AudioFormat{});
+    if (s->audio && !s->pipeline->facts().hasSound)
+        s->audio.reset(); // nothing to hear: the steady clock leads
+    if (s->audio) {
+        s->audio->setWanted(audible);
+        s->audio->setLeading(leadsSound);
+    }
+    std::shared_ptr<Clock> source = givenClock;
+    if (!source)
+        source = s->audio ? std::shared_ptr<Clock>(s->audio) : std::make_shared<SteadyClock>();
+    s->clock = std::make_unique<PlaybackClock>(std::move(source));
+
+    s->surface = new VideoSurface(surfaceParent, s->bounds, s->pipeline->facts().pictureSize);
+    s->queue.setImageMaker(s->surface->imageMaker());
+    s->surface->present(s->pipeline->takeFirstPicture());
+    s->surface->show();
+    if (s->surface->isVisible())
+        s->surface->repaint(); // the first picture is on screen when open returns
+
+    Session* raw = s.get();
+    s->presenter = std::make_unique<Presenter>(
+        s->queue, *s->clock, s->pipeline->facts().frameRate, s->surface, [this, raw] {
+            if (raw->audio)
+                raw->audio->pause(); // nothing more to hear; the device may rest
+            emit finished();
+        });
+    Presenter* presenter = s->presenter.get();
+    s->queue.setWakeup([presenter] {
+        QMetaObject::invokeMethod(presenter, &Presenter::wake, Qt::QueuedConnection);
+    });
+    s->thread = std::make_unique<DecodeThread>(*s->pipeline, s->queue,
+                                               s->audio ? &s->audio->buffer() : nullptr);
+    openPath = path;
+    session = std::move(s);
+}
+
+void Playback::close() {
+    session.reset();
+}
+
+void Playback::play() {
+    if (!session || session->presenter->atEnd())
+        return;
+    if (session->audio)
+        session->audio->start();
+    session->presenter->play();
+}
+
+void Playback::pause() {
+    if (!session)
+        return;
+    session->presenter->pause();
+    if (session->audio)
+        session->audio->pause();
+}
+
+void Playback::rewind() {
+    if (!session)
+        return;
+    QWidget* parent = session->parent;
+    close();
+    if (parent)
+        open(openPath, parent);
+}
+
+bool Playback::isPlaying() const {
+    return session && session->clock->running() && !session->presenter->atEnd();
+}
+
+std::optional<std::int64_t> Playback::position() const {
+    if (!session)
+        return std::nullopt;
+    return session->presenter->position();
+}
+
+bool Playback::decoderIdle() const {
+    return session && (session->queue.producersWaiting() > 0 || session->queue.ended());
+}
+
+bool Playback::atEnd() const {
+    return session && session->presenter->atEnd();
+}
+
+std::optional<std::int64_t> Playback::frameCount() const {
+    return session ? session->presenter->frameCount() : std::nullopt;
+}
+
+double Playback::framesPerSecond() const {
+    return session ? session->pipeline->facts().frameRate.toDouble() : 0.0;
+}
+
+std::optional<double> Playback::durationSeconds() const {
+    return session ? session->pipeline->facts().durationSeconds : std::nullopt;
+}
+
+QSize Playback::videoSize() const {
+    return session ? session->pipeline->facts().pictureSize : QSize();
+}
+
+bool Playback::hasSound() const {
+    return session && session->audio;
+}
+
+void Playback::setAudible(bool value) {
+    audible = value;
+    if (session && session->audio)
+        session->audio->setWanted(value);
+}
+
+void Playback::setLeadsSound(bool value) {
+    leadsSound = value;
+    if (session && session->audio)
+        session->audio->setLeading(value);
+}
+
+bool Playback::soundOnDevice() const {
+    return session && session->audio && session->audio->followsDevice();
+}
+
+bool Playback::isHeard() const {
+    return session && session->audio && session->audio->heard();
+}
+
+std::int64_t Playback::droppedFrames() const {
+    return session ? session->presenter->droppedFrames() : 0;
+}
+
+QWidget* Playback::surface() const {
+    return session ? session->surface.data() : nullptr;
+}
+
+} // namespace media::engine
