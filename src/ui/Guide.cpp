@@ -104,9 +104,11 @@ void Guide::say(const QString& text) {
 
 void Guide::tell(const QString& text, QWidget* focus) {
     focusToSpeak = false;
+    // Told before the focus moves: a screen reader that sees a new focus first may drop a
+    // notification still waiting behind it.
+    notice->announce(text);
     if (focus)
         focusQuietly(focus);
-    notice->announce(text);
     const QString where = focus ? nameOf(focus) : QString();
     say(where.isEmpty() ? text : text + QLatin1Char(' ') + where);
 }

@@ -27,8 +27,10 @@ run_without_display() {
 run_without_display
 expect_one_line "$E2E_TMP/app.err" '^vestora: cannot start: no display.*DISPLAY' only
 # A display number nothing listens on: Qt gives up on it.
-run_without_display DISPLAY=:87
-expect_one_line "$E2E_TMP/app.err" '^vestora: cannot start: no display: .*:87' only
+unused=87
+while [ -e "/tmp/.X11-unix/X$unused" ] || [ -e "/tmp/.X$unused-lock" ]; do unused=$((unused + 1)); done
+run_without_display DISPLAY=:$unused
+expect_one_line "$E2E_TMP/app.err" "^vestora: cannot start: no display: .*:$unused" only
 echo "no display: exit 1"
 
 start_display 1280x1024
