@@ -34,8 +34,9 @@ count_utterances() { utterances | wc -l; }
 # spoken_since N PATTERN: an utterance after the first N matches PATTERN (an extended
 # regular expression over "language: text").
 spoken_since() { utterances | tail -n +$(($1 + 1)) | grep -Eq "$2"; }
+# expect_spoken N PATTERN [SECONDS]
 expect_spoken() {
-    poll 15 spoken_since "$1" "$2" ||
+    poll "${3:-15}" spoken_since "$1" "$2" ||
         fail "not said: /$2/; said since: $(utterances | tail -n +$(($1 + 1)) | tr '\n' '|')"
     echo "said: $(utterances | tail -n +$(($1 + 1)) | grep -E "$2" | head -n1)"
 }
@@ -80,7 +81,9 @@ echo "clicks: nothing said"
 # The first key turns the voice on: it says where the focus is, in English, aloud.
 record_from speech
 key Tab
-expect_spoken 0 '^en[-A-Za-z]* \[[^]]+\]: (Whole collection|Man|Woman|Child|Baby|Back|Close)$'
+# The engine is made on the first key, and reads every voice the service has first: slow
+# under the sanitizers.
+expect_spoken 0 '^en[-A-Za-z]* \[[^]]+\]: (Whole collection|Man|Woman|Child|Baby|Back|Close)$' 90
 expect_speech_heard "after the first key on the English selection"
 # Escape steps back to the start, which is told with the control the focus lands on.
 before=$(count_utterances)
