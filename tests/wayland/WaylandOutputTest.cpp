@@ -10,6 +10,7 @@
 #include "PictureBounds.h"
 #include "VideoSurface.h"
 
+#include "PaintCounter.h"
 #include "Wait.h"
 
 #include <QGuiApplication>
@@ -32,19 +33,6 @@ namespace {
 
 constexpr QSize kPicture(160, 120);
 const QColor kGrey(90, 90, 90); // the window's background
-
-class PaintCounter : public QObject {
-public:
-    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
 
 // The compositor's output as a screenshot. The window fills it (sway tiles it alone, with
 // no border), so window and output coordinates are one.

@@ -9,6 +9,7 @@
 #include "PictureBounds.h"
 #include "VideoSurface.h"
 
+#include "PaintCounter.h"
 #include "Wait.h"
 
 #include <QGuiApplication>
@@ -37,20 +38,6 @@ namespace {
 
 constexpr QSize kPicture(160, 120);
 const QColor kGrey(90, 90, 90); // the window's background
-
-// Counts the paint events a widget gets.
-class PaintCounter : public QObject {
-public:
-    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
 
 // Delivers every event posted so far, Qt's update requests (posted at low priority)
 // included: whatever Qt was asked to repaint by then has been painted and sent to the
