@@ -11,13 +11,8 @@ ASSETS="$3/assets"
 start_display 1280x1024
 dir=$(install_dir "$exe")
 make_clips "$dir"
-start_app "$dir/vestora"
-wait_window "Vestora 05 Vol. 1 "
-read_geometry
-expect_screen start
-# A focus ring covers a few thousand pixels of a picture: screens are still told apart by
-# hundreds of thousands.
-SCREEN_TOLERANCE=4000
+open_at_start "$dir"
+SCREEN_TOLERANCE=$RING_TOLERANCE
 
 key() {
     xdotool key --window "$WID" "$@"

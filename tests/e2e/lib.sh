@@ -205,6 +205,19 @@ expect_screen() {
     echo "screen: $1"
 }
 
+# open_at_start DIR: starts DIR's program, waits for its window, reads where it lies and
+# waits for the start screen.
+open_at_start() {
+    start_app "$1/vestora"
+    wait_window "Vestora 05 Vol. 1 "
+    read_geometry
+    expect_screen start
+}
+
+# A focus ring covers a few thousand pixels of a picture: screens are still told apart by
+# hundreds of thousands. Tests that use keys compare screens with this much allowed.
+readonly RING_TOLERANCE=4000
+
 # click_spot DX DY W H: a click in the middle of a click area placed at the anchor's offset.
 click_spot() {
     layout

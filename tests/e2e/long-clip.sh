@@ -19,10 +19,7 @@ frames=$(ffprobe -v error -count_frames -select_streams v:0 -show_entries stream
     -of csv=p=0 "$dir/main_eng.avi")
 [ "$frames" -eq 400 ] || fail "the long clip has $frames frames, not 400"
 
-start_app "$dir/vestora"
-wait_window "Vestora 05 Vol. 1 "
-read_geometry
-expect_screen start
+open_at_start "$dir"
 
 click "$SPOT_ENGLISH"
 expect_screen playback 5

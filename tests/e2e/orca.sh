@@ -33,13 +33,8 @@ set_screen_reader true
 
 dir=$(install_dir "$exe")
 make_clips "$dir"
-start_app "$dir/vestora"
-wait_window "Vestora 05 Vol. 1 "
-read_geometry
-expect_screen start
-# A focus ring covers a few thousand pixels of a picture: screens are still told apart by
-# hundreds of thousands.
-SCREEN_TOLERANCE=4000
+open_at_start "$dir"
+SCREEN_TOLERANCE=$RING_TOLERANCE
 
 # Orca's preferences in a folder of the test's own, its settings in memory: nothing of the
 # machine's is read or left behind.

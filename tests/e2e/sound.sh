@@ -50,10 +50,7 @@ dir=$(install_dir "$exe")
 "$MAKE_CLIPS" "$dir" --fps 10 --size 160x120 --tone 0.3 --only main.avi >/dev/null
 "$MAKE_CLIPS" "$dir" --fps 5 --size 160x120 --tone 0 --only main_eng.avi >/dev/null
 
-start_app "$dir/vestora"
-wait_window "Vestora 05 Vol. 1 "
-read_geometry
-expect_screen start
+open_at_start "$dir"
 expect_sound heard "the side pane at start-up"
 
 click "$SPOT_ENGLISH"

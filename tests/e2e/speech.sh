@@ -57,13 +57,8 @@ key() { xdotool key --window "$WID" "$@"; }
 
 dir=$(install_dir "$exe")
 make_clips "$dir"
-start_app "$dir/vestora"
-wait_window "Vestora 05 Vol. 1 "
-read_geometry
-expect_screen start
-# A focus ring covers a few thousand pixels of a picture: screens are still told apart by
-# hundreds of thousands.
-SCREEN_TOLERANCE=4000
+open_at_start "$dir"
+SCREEN_TOLERANCE=$RING_TOLERANCE
 
 # A visit by clicks alone says nothing: not a word is sent to the speech service.
 record_from speech
@@ -135,10 +130,7 @@ wait_exit 10
 set_screen_reader true
 record_from speech
 before=$(count_utterances)
-start_app "$dir/vestora"
-wait_window "Vestora 05 Vol. 1 "
-read_geometry
-expect_screen start
+open_at_start "$dir"
 key Return
 key Right
 key Return
