@@ -33,6 +33,10 @@ set_screen_reader true
 
 dir=$(install_dir "$exe")
 make_clips "$dir"
+# Orca answers each key and walks the new screen before the program goes on, which slows a
+# sanitized build a good deal: the English introduction lasts long enough to be seen playing.
+"$MAKE_CLIPS" "$dir" --fps 15 --size 160x120 --only main_eng.avi >/dev/null ||
+    fail "make-clips failed"
 open_at_start "$dir"
 SCREEN_TOLERANCE=$RING_TOLERANCE
 
