@@ -41,15 +41,19 @@ open_at_start "$dir"
 SCREEN_TOLERANCE=$RING_TOLERANCE
 
 # Orca's preferences in a folder of the test's own, its settings in memory: nothing of the
-# machine's is read or left behind.
+# machine's is read or left behind. Orca writes its debug file through a buffer that is
+# only emptied when full, so what it said last would wait there until it quits: it writes
+# to a terminal instead, which Python flushes at each line, and script(1) copies the
+# terminal to the log as it comes.
 ORCA_LOG="$E2E_TMP/orca.debug"
-GSETTINGS_BACKEND=memory /usr/bin/orca -u "$E2E_TMP/orca" --debug-file "$ORCA_LOG" \
-    >"$E2E_TMP/orca.out" 2>&1 &
+GSETTINGS_BACKEND=memory script -qfe -c \
+    "/usr/bin/orca -u '$E2E_TMP/orca' --debug-file /dev/tty" "$ORCA_LOG" \
+    </dev/null >"$E2E_TMP/orca.out" 2>&1 &
 E2E_PIDS+=($!)
 
 # What Orca said, an utterance a line, in order.
 orca_said() {
-    grep -a "SPEECH OUTPUT: '" "$ORCA_LOG" 2>/dev/null |
+    grep -a "SPEECH OUTPUT: '" "$ORCA_LOG" 2>/dev/null | tr -d '\r' |
         sed -E "s/.*SPEECH OUTPUT: '//; s/' ?\{'established.*//"
 }
 said_after() { orca_said | tail -n +$(($1 + 1)) | grep -Fxq "$2"; }
