@@ -1,7 +1,7 @@
 # The private X display that the end-to-end tests and the benchmarks run on: Xvfb on a free
-# display number, with openbox managing it, each waited for until it is ready, never slept
-# for. Sourced; the caller sets DISPLAY_TMP to a scratch directory of its own. The servers'
-# process ids are added to DISPLAY_PIDS for the caller to end.
+# display number of its own, with openbox managing it, each waited for until it is ready,
+# never slept for. Sourced; the caller sets DISPLAY_TMP to a scratch directory of its own.
+# The servers' process ids are added to DISPLAY_PIDS for the caller to end.
 
 DISPLAY_PIDS=()
 
@@ -15,15 +15,43 @@ poll() {
     done
 }
 
+# start_xvfb WIDTHxHEIGHT: starts Xvfb alone; exports DISPLAY. Returns 1 when none comes up.
+#
+# The number is drawn from 100-999, not left to Xvfb, which would take the lowest free one.
+# A Wayland compositor in another test takes the lowest free one too, for its Xwayland, and
+# can leave its lock file behind when it is killed: two servers that both find that stale
+# lock at once each take the number, and a client reaches whichever holds the socket it
+# tries first. Compositors never get this high. A number already in use makes Xvfb exit at
+# once, and another is drawn.
+start_xvfb() {
+    local size=$1 number pid try
+    for try in $(seq 1 20); do
+        number=$((100 + RANDOM % 900))
+        rm -f "$DISPLAY_TMP/display"
+        # It writes its number once it accepts clients.
+        Xvfb ":$number" -displayfd 1 -screen 0 "${size}x24" -nolisten tcp \
+            >"$DISPLAY_TMP/display" 2>/dev/null &
+        pid=$!
+        poll 10 xvfb_settled "$pid"
+        if [ -s "$DISPLAY_TMP/display" ]; then
+            DISPLAY_PIDS+=($pid)
+            export DISPLAY=":$number"
+            return 0
+        fi
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
+    return 1
+}
+
+# Ready, or ended.
+xvfb_settled() { [ -s "$DISPLAY_TMP/display" ] || ! kill -0 "$1" 2>/dev/null; }
+
 # start_display [WIDTHxHEIGHT]: starts Xvfb (default 1280x1024) and openbox on it; exports
 # DISPLAY. When one does not come up it says so and returns 1 (through `fail` when the
 # caller has one).
 start_display() {
-    local size="${1:-1280x1024}"
-    Xvfb -displayfd 1 -screen 0 "${size}x24" -nolisten tcp >"$DISPLAY_TMP/display" 2>/dev/null &
-    DISPLAY_PIDS+=($!)
-    poll 10 test -s "$DISPLAY_TMP/display" || { display_failed "Xvfb did not start"; return 1; }
-    export DISPLAY=":$(head -n1 "$DISPLAY_TMP/display")"
+    start_xvfb "${1:-1280x1024}" || { display_failed "Xvfb did not start"; return 1; }
     # openbox names itself on the root window before it can manage windows; a window
     # mapped in between is never shown. Its startup command runs once it is ready.
     openbox --sm-disable --startup "touch $DISPLAY_TMP/wm-ready" >/dev/null 2>&1 &

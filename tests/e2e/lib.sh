@@ -251,11 +251,7 @@ make_clips() {
 # Starts Xvfb (WIDTHxHEIGHT) on a free display with no window manager at all, as a bare
 # ~/.xsession has it; exports DISPLAY.
 start_bare_display() {
-    local size="${1:-1280x1024}"
-    Xvfb -displayfd 1 -screen 0 "${size}x24" -nolisten tcp >"$E2E_TMP/display" 2>/dev/null &
-    E2E_PIDS+=($!)
-    poll 10 test -s "$E2E_TMP/display" || fail "Xvfb did not start"
-    export DISPLAY=":$(head -n1 "$E2E_TMP/display")"
+    start_xvfb "${1:-1280x1024}" || fail "Xvfb did not start"
 }
 
 # Starts the program with its standard error apart from its standard output; sets APP_PID.

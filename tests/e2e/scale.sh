@@ -161,9 +161,8 @@ run_x11() {
     RATIO=$1
     local w h
     w=$(px 1280) h=$(px 1024)
-    rm -f "$E2E_TMP/display" # the last display's number
     start_bare_display "${w}x$h"
-    local xvfb=${E2E_PIDS[-1]}
+    local xvfb=${DISPLAY_PIDS[-1]}
     QT_SCALE_FACTOR=$RATIO start_app "$dir/vestora"
     wait_window "Vestora 05 Vol. 1 "
     covers_screen() {
