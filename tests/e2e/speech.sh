@@ -76,8 +76,8 @@ echo "clicks: nothing said"
 # The first key turns the voice on: it says where the focus is, in English, aloud.
 record_from speech
 key Tab
-# The engine is made on the first key, and reads every voice the service has first: slow
-# under the sanitizers.
+# The engine is made on the first key and first reads the service's whole voice list (some
+# 13,000 lines), a matter of seconds on a loaded machine.
 expect_spoken 0 '^en[-A-Za-z]* \[[^]]+\]: (Whole collection|Man|Woman|Child|Baby|Back|Close)$' 90
 expect_speech_heard "after the first key on the English selection"
 # Escape steps back to the start, which is told with the control the focus lands on.
