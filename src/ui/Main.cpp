@@ -168,10 +168,12 @@ void TForm1::chooseLanguage(bool korean) {
     chosen = korean ? b_korean : b_english;
     koreanMode = korean;
     playState = korean ? 1 : 2;
-    setStartGroupVisible(false);
-    setPlaybackVisible(true);
     setBackEnabled(true);
+    setPlaybackVisible(true);
+    // The focus goes to Back before the start group hides: a focused control that hides hands
+    // the focus on to the next in line, and a screen reader would read each out on the way.
     guide->focusQuietly(back);
+    setStartGroupVisible(false);
     startClip(media::Clip::Introduction);
 }
 
@@ -223,23 +225,22 @@ media::Language TForm1::currentLanguage() const {
 }
 
 void TForm1::backClick(QObject*) {
+    // Each screen comes up and takes the focus before the one it replaces goes, so the focus
+    // moves once, straight to its place (see chooseLanguage).
     if (playState != 0) {
         playState = 0;
         setSelectionVisible(true);
+        QWidget* leading = chosen && chosen->isVisible() ? chosen.data() : firstHotSpot();
+        guide->backAtSelection(screenLanguage(), leading);
     } else {
         setStartGroupVisible(true);
+        guide->backAtStart(koreanMode ? b_korean : b_english);
         setBackEnabled(false);
         setSelectionVisible(false);
     }
     // The clip is neither stopped nor closed: it plays on unseen until the next one opens.
     setPlaybackVisible(false);
     MediaPlayer1->hide();
-    if (start->isVisible()) {
-        guide->backAtStart(koreanMode ? b_korean : b_english);
-    } else {
-        QWidget* leading = chosen && chosen->isVisible() ? chosen.data() : firstHotSpot();
-        guide->backAtSelection(screenLanguage(), leading);
-    }
 }
 
 std::optional<TForm1::AwaitedClip> TForm1::awaitedClip() const {

@@ -22,19 +22,22 @@ poll() {
 # can leave its lock file behind when it is killed: two servers that both find that stale
 # lock at once each take the number, and a client reaches whichever holds the socket it
 # tries first. Compositors never get this high. A number already in use makes Xvfb exit at
-# once, and another is drawn.
+# once, and another is drawn; so does a server that says it is ready but that a client
+# cannot reach. What each server said is kept in xvfb.log, for a failure to show.
 start_xvfb() {
     local size=$1 number pid try
     for try in $(seq 1 20); do
         number=$((100 + RANDOM % 900))
         rm -f "$DISPLAY_TMP/display"
+        echo "== Xvfb :$number ${size}x24 (try $try)" >>"$DISPLAY_TMP/xvfb.log"
         # It writes its number once it accepts clients.
         Xvfb ":$number" -displayfd 1 -screen 0 "${size}x24" -nolisten tcp \
-            >"$DISPLAY_TMP/display" 2>/dev/null &
+            >"$DISPLAY_TMP/display" 2>>"$DISPLAY_TMP/xvfb.log" &
         pid=$!
         poll 10 xvfb_settled "$pid"
-        if [ -s "$DISPLAY_TMP/display" ]; then
+        if [ -s "$DISPLAY_TMP/display" ] && xdpyinfo -display ":$number" >/dev/null 2>&1; then
             DISPLAY_PIDS+=($pid)
+            XVFB_PID=$pid
             export DISPLAY=":$number"
             return 0
         fi
@@ -42,6 +45,20 @@ start_xvfb() {
         wait "$pid" 2>/dev/null || true
     done
     return 1
+}
+
+# What the display's server said and how it stands, for a failure's report.
+describe_xvfb() {
+    [ -n "${XVFB_PID:-}" ] || return 0
+    if kill -0 "$XVFB_PID" 2>/dev/null; then
+        echo "Xvfb ($XVFB_PID) on $DISPLAY is running"
+    else
+        echo "Xvfb ($XVFB_PID) on $DISPLAY has ended"
+    fi
+    local lock="/tmp/.X${DISPLAY#:}-lock"
+    [ -e "$lock" ] && echo "its lock $lock names process $(tr -d ' ' <"$lock")"
+    [ -s "$DISPLAY_TMP/xvfb.log" ] && tail -n 20 "$DISPLAY_TMP/xvfb.log"
+    return 0
 }
 
 # Ready, or ended.

@@ -40,6 +40,7 @@ fail() {
         set +e
         wait "$APP_PID"
         echo "the program had ended with $?" >&2
+        describe_xvfb >&2
     elif [ -n "${APP_PID:-}" ]; then
         # Still running: what it shows and where each of its threads stands.
         echo "the windows on the display:" >&2

@@ -10,12 +10,19 @@
 #include "MovieDisplay.h"
 #include "MovieTrackBar.h"
 #include "Panel.h"
+#include "QtPrinters.h"
 #include "Wait.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QTest>
+#include <private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
+
+#include <vector>
 
 using namespace movietest;
 using Glyph = media::MovieBarButton::Glyph;
@@ -135,6 +142,49 @@ TEST_F(MoviePlayback, Bar_followsPositionAndTime) {
 
     EXPECT_EQ(playToRest(), 90);
     EXPECT_TRUE(waitUntil([&] { return bar().timeLabel()->text() == "0:06 / 0:06"; }));
+}
+
+// The names of what changed reach assistive technologies, once each; a name that stays is
+// not told again with every picture, which floods a screen reader's queue.
+TEST_F(MoviePlayback, BarButtonNames_areToldOnlyWhenTheyChange) {
+    static std::vector<QString>* told = nullptr;
+    std::vector<QString> names;
+    told = &names;
+    QAccessible::installUpdateHandler([](QAccessibleEvent* event) {
+        if (event->type() != QAccessible::NameChanged)
+            return;
+        if (auto* button = qobject_cast<media::MovieBarButton*>(event->object()))
+            told->push_back(button->accessibleName());
+    });
+    // As a screen reader's arrival would: events are made only while accessibility is on,
+    // and Qt's public face offers no switch for it.
+    QPlatformAccessibility* accessibility =
+        QGuiApplicationPrivate::platformIntegration()->accessibility();
+    ASSERT_NE(accessibility, nullptr);
+    accessibility->setActive(true);
+    struct Restore {
+        QPlatformAccessibility* accessibility;
+        ~Restore() {
+            accessibility->setActive(false);
+            QAccessible::installUpdateHandler(nullptr);
+            told = nullptr;
+        }
+    } restore{accessibility};
+
+    pane->setFileName(clip);
+    pane->Run();
+    advanceFrames(8);
+    ASSERT_TRUE(positionReaches(8));
+    EXPECT_EQ(playToRest(), kFrames);
+    ASSERT_TRUE(waitUntil([&] { return bar().playButton()->glyph() == Glyph::Play; }));
+    EXPECT_EQ(names, (std::vector<QString>{"Pause", "Play"})) << "names told: " << names.size();
+    EXPECT_EQ(bar().playButton()->toolTip(), QStringLiteral("Play"));
+
+    names.clear();
+    showStage();
+    QTest::mouseClick(bar().muteButton(), Qt::LeftButton);
+    EXPECT_EQ(names, std::vector<QString>{"Sound on"});
+    EXPECT_EQ(bar().muteButton()->toolTip(), QStringLiteral("Sound on"));
 }
 
 TEST_F(MoviePlayback, WideFileName_withHangul_plays) {

@@ -518,6 +518,36 @@ TEST_F(Keys, aWholeVisitByKeysAloneLandsTheFocusWhereAPersonExpectsIt) {
     EXPECT_TRUE(errors.isEmpty());
 }
 
+// Each screen change moves the focus once, straight to where that screen puts it: a control
+// that only held it on the way (Close, next in line after a button that hid or went
+// disabled) would be read out by a screen reader as if someone had chosen it.
+TEST_F(Keys, aScreenChangeMovesTheFocusOnceAndStraightToItsPlace) {
+    std::vector<std::string> moves;
+    const QObject listening; // the connection ends with the test, before the window goes
+    QObject::connect(qApp, &QApplication::focusChanged, &listening, [&](QWidget*, QWidget* now) {
+        moves.push_back(now ? now->objectName().toStdString() : "(none)");
+    });
+    const auto movesOf = [&](const std::vector<Qt::Key>& keys) {
+        moves.clear();
+        pressAll(keys);
+        return moves;
+    };
+    using Moves = std::vector<std::string>;
+    EXPECT_EQ(movesOf({Qt::Key_Right}), Moves{"b_english"}); // the first key, then the arrow
+    EXPECT_EQ(movesOf({Qt::Key_Space}), Moves{"back"});
+    expectScreen(Screen::Playback);
+    EXPECT_EQ(movesOf({Qt::Key_Escape}), Moves{"title_eng"});
+    expectScreen(Screen::EnglishSelection);
+    EXPECT_EQ(movesOf({Qt::Key_Return}), Moves{"back"});
+    EXPECT_EQ(movesOf({Qt::Key_Escape}), Moves{"title_eng"});
+    EXPECT_EQ(movesOf({Qt::Key_Escape}), Moves{"b_english"});
+    expectScreen(Screen::Start);
+    EXPECT_EQ(movesOf({Qt::Key_Left, Qt::Key_Return}), (Moves{"b_korean", "back"}));
+    run({"tick@494"});
+    expectScreen(Screen::KoreanSelection);
+    EXPECT_EQ(moves, (Moves{"b_korean", "back", "title"}));
+}
+
 // Enter and Space press Back once: one screen back, however the button takes the key.
 class PressKeys : public Keys, public ::testing::WithParamInterface<Qt::Key> {};
 

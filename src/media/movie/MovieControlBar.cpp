@@ -20,6 +20,17 @@ QString clockText(double seconds) {
     const auto whole = static_cast<long long>(std::floor(std::max(0.0, seconds) + 1e-6));
     return QStringLiteral("%1:%2").arg(whole / 60).arg(whole % 60, 2, 10, QLatin1Char('0'));
 }
+
+// The status comes with every picture the pane shows, and Qt 6.4 tells assistive
+// technologies of every setAccessibleName, changed or not. A screen reader flooded with
+// names that did not change drops what matters: Orca prunes the program's notifications
+// once fifty events wait in its queue.
+void nameButton(MovieBarButton* button, const QString& name) {
+    if (button->accessibleName() == name)
+        return;
+    button->setToolTip(name);
+    button->setAccessibleName(name);
+}
 } // namespace
 
 MovieControlBar::MovieControlBar(QWidget* parent)
@@ -35,7 +46,6 @@ MovieControlBar::MovieControlBar(QWidget* parent)
     mute->setObjectName(QStringLiteral("muteButton"));
     track->setObjectName(QStringLiteral("positionBar"));
     time->setObjectName(QStringLiteral("timeLabel"));
-    play->setToolTip(tr("Play"));
     stop->setToolTip(tr("Stop"));
     stop->setAccessibleName(tr("Stop"));
     stop->setAccessibleDescription(tr("Stops the film and goes back to its start."));
@@ -59,13 +69,11 @@ void MovieControlBar::setStatus(const Status& status) {
     stop->setEnabled(status.open);
     // Sound can be switched off and on whether or not a clip is open: it holds for the next.
     mute->setGlyph(status.muted ? MovieBarButton::Glyph::Muted : MovieBarButton::Glyph::Sound);
-    mute->setToolTip(status.muted ? tr("Sound on") : tr("Sound off"));
-    mute->setAccessibleName(mute->toolTip());
+    nameButton(mute, status.muted ? tr("Sound on") : tr("Sound off"));
     track->setEnabled(status.open);
     time->setEnabled(status.open);
     play->setGlyph(status.playing ? MovieBarButton::Glyph::Pause : MovieBarButton::Glyph::Play);
-    play->setToolTip(status.playing ? tr("Pause") : tr("Play"));
-    play->setAccessibleName(play->toolTip());
+    nameButton(play, status.playing ? tr("Pause") : tr("Play"));
     track->setFramesPerSecond(status.framesPerSecond);
     track->setRange(std::max(status.length, status.position));
     track->setValue(status.position);
