@@ -25,6 +25,7 @@ RING = bytes((255, 208, 0))  # the focus ring's bright inner line
 SCREEN_TOLERANCE = 4000  # a focus ring's worth of pixels on a picture
 KEYS = ["Tab", "shift+Tab", "Left", "Right", "Up", "Down", "Return", "space", "Escape"]
 SELECTIONS = ("korean", "english")
+POOLED = "Thread (pooled)"  # what Qt names its thread pools' workers
 KNOWN = ("start", "korean", "english", "playback", "error")
 LABELS = ["title", "man", "woman", "child", "baby"]
 # The controls each screen shows, by click area.
@@ -157,6 +158,11 @@ class Program:
                 pass  # ended while listed
         clips = sorted(t for t in fds.values() if t.endswith(".avi"))
         decoders = names.count("clip-decode")
+        # Qt's thread pools (the global one and Qt GUI's, which converts and draws large
+        # pictures in parts) keep up to a worker per core, each with an eventfd of its own,
+        # and retire a worker after 30 s without work: how many live at a reading is a
+        # matter of timing, not a leak. They are counted apart, against that bound.
+        pooled = names.count(POOLED)
         return {
             "rss_kb": int(status["VmRSS"][0]),
             "fds": len(fds),
@@ -166,7 +172,8 @@ class Program:
             "clips": clips,
             "decoders": decoders,
             "other_fds": {fd: t for fd, t in fds.items() if not t.endswith(".avi")},
-            "other_threads": sorted(n for n in names if n != "clip-decode"),
+            "other_threads": sorted(n for n in names if n not in ("clip-decode", POOLED)),
+            "pooled": pooled,
         }
 
     def peak_rss_kb(self):
@@ -531,12 +538,18 @@ class Monkey:
         if a.rss_mib >= 0 and rss_mib > a.rss_mib:
             grown.append(f"resident memory grew {rss_mib:.1f} MiB (at most {a.rss_mib} allowed)")
         before, after = baseline["other_fds"], final["other_fds"]
-        if len(after) - len(before) > a.fds:
+        # An eventfd more for each pool worker more; any other descriptor counts in full.
+        workers_more = max(0, final["pooled"] - baseline["pooled"])
+        if len(after) - len(before) > a.fds + workers_more:
             new = {fd: t for fd, t in after.items() if before.get(fd) != t}
-            grown.append(f"descriptors besides clips {len(before)} -> {len(after)} (new: {new})")
+            grown.append(f"descriptors besides clips {len(before)} -> {len(after)}, "
+                         f"with {workers_more} pool workers more (new: {new})")
         before, after = baseline["other_threads"], final["other_threads"]
         if len(after) - len(before) > a.threads:
-            grown.append(f"threads besides decoders {before} -> {after}")
+            grown.append(f"threads besides decoders and pool workers {before} -> {after}")
+        cores = len(os.sched_getaffinity(self.program.pid))
+        if final["pooled"] > 2 * cores:
+            grown.append(f"{final['pooled']} pool workers, more than two pools of {cores}")
         clips = final["clips"]
         # (The Korean introduction may be open in both: it is main.avi to each.)
         if len(clips) > 2:
@@ -549,7 +562,8 @@ class Monkey:
               f"(allowed {a.fds})", flush=True)
         print(f"monkey_growth_threads: {final['threads'] - baseline['threads']:+d}, "
               f"{len(final['other_threads']) - len(baseline['other_threads']):+d} besides "
-              f"decoders (allowed {a.threads})", flush=True)
+              f"decoders and pool workers (allowed {a.threads})", flush=True)
+        print(f"monkey_pool_workers: {baseline['pooled']} -> {final['pooled']}", flush=True)
         if grown:
             raise Failed("; ".join(grown))
 
