@@ -80,6 +80,13 @@ expect_screen english 30
 expect_orca "$before" "notification Introduction has ended. English selection."
 expect_orca "$before" "Whole collection push button Space."
 
+# Orca's queue never came near a flood, where it drops notifications that are not about the
+# focus: the program tells it of changes, not of every picture the pane shows.
+if grep -aq 'EVENT MANAGER: FLOOD' "$ORCA_LOG"; then
+    fail "Orca's queue flooded: $(grep -a 'EVENT MANAGER: FLOOD' "$ORCA_LOG" | head -n3 | tr '\n' '|')"
+fi
+echo "Orca's queue: $(grep -ac 'EVENT MANAGER: Queueing' "$ORCA_LOG") events, no flood"
+
 # The program's own voice stayed quiet: nothing was asked of the speech service but Orca.
 [ -z "$(utterances QTextToSpeech)" ] ||
     fail "the program spoke beside Orca: $(utterances QTextToSpeech | tr '\n' '|')"
