@@ -8,7 +8,8 @@
 # the selection back by itself, and Back leaves a clip.
 # On sway, pictures go to a subsurface of the window (its requests are read from the
 # program's Wayland log); VESTORA_VIDEO_THROUGH_QT, the seam that forces Qt's own drawing,
-# shows every picture the same way with no subsurface.
+# shows every picture the same way with no subsurface. A window moved from a screen at 1 to
+# one at 2 while the pane plays takes its pictures to the new scale.
 # Usage: scale.sh VESTORA MAKE_CLIPS SOURCE_DIR x11|sway [VIRTUAL_POINTER]
 source "$(dirname "$0")/lib.sh"
 exe="$1"
@@ -27,8 +28,8 @@ for tool in "${tools[@]}"; do
 done
 
 if [ "$server" = sway ]; then
-    # Screens are read from the compositor's output.
-    shot() { wayland_shot; }
+    # Screens are read from the compositor's output (SHOT_OUTPUT's alone when it is set).
+    shot() { wayland_shot "${SHOT_OUTPUT:-}"; }
     wayland_setup
     dir="$WL_DIR/install"
     mkdir -p "$dir"
@@ -88,6 +89,22 @@ shows_picture() {
     read -r ew eh ex0 ey0 <<<"$expected"
     SEEN="$SEEN (expected $expected)"
     near "$sw" "$ew" && near "$sh" "$eh" && near "$sx" "$ex0" && near "$sy" "$ey0"
+}
+
+# drawn_per_pixel: at a ratio of 2, the picture SEEN found in the last screenshot was made
+# for the screen's pixels, not made for layout units and doubled by the compositor: more
+# than one pixel in a hundred differs from a copy of it doubled from its even pixels (a
+# doubled picture differs in none; one made at 2 in some 5 to 10 in a hundred).
+drawn_per_pixel() {
+    local w h x y differ
+    read -r w h x y _ <<<"$SEEN"
+    # Whole blocks of two by two from the screen's even pixels, inside the picture's edges.
+    x=$(((x + 1) / 2 * 2)) y=$(((y + 1) / 2 * 2)) w=$(((w - 2) / 2 * 2)) h=$(((h - 2) / 2 * 2))
+    crop "$E2E_TMP/shot.png" "$x" "$y" "$w" "$h" "$E2E_TMP/picture.png"
+    convert "$E2E_TMP/picture.png" -sample 50% -sample 200% "PNG24:$E2E_TMP/doubled.png"
+    differ=$(pixel_difference "$E2E_TMP/picture.png" "$E2E_TMP/doubled.png")
+    SEEN="$SEEN, $differ of its $((w * h)) pixels apart from doubled ones"
+    [ "$differ" -gt $((w * h / 100)) ]
 }
 
 # The panel (a centred 700x628 at the layout's anchor) and the side pane (239x203 at
@@ -221,7 +238,56 @@ run_sway() {
     echo "sway at $RATIO ${mode:-(subsurface)}: PASS"
 }
 
+# run_sway_move: two screens side by side, at 1 and at 2, the program started on the first;
+# moved to the second while the pane plays, its picture comes up at its size times 2 there,
+# and nothing of it is left on the first.
+run_sway_move() {
+    WL_SOCKET=""
+    rm -rf "$WL_RUNTIME"/wayland-* "$WL_RUNTIME"/sway-ipc.* "$WL_DIR/app.log"
+    printf '%s\n' "output HEADLESS-1 resolution 1280x720 position 0 0 scale 1" \
+        "output HEADLESS-2 resolution 2560x1440 position 1280 0 scale 2" \
+        'default_border none' "exec $dir/vestora 2>$WL_DIR/app.log" >"$WL_DIR/sway.conf"
+    chmod a+r "$WL_DIR/sway.conf"
+    chmod a+w "$WL_DIR"
+    WL_EXTRA_ENV=(WLR_HEADLESS_OUTPUTS=2)
+    as_wayland_user exec sway -c "$WL_DIR/sway.conf" >"$E2E_TMP/sway.log" 2>&1 &
+    local sway_pid=$!
+    WL_EXTRA_ENV=()
+    E2E_PIDS+=($sway_pid)
+    wait_wayland_socket 30
+    wait_process_with_library "$dir/vestora" libqwayland 60
+    CLIENT_X=0 CLIENT_Y=0 OUTER_W=1280 OUTER_H=720
+    RATIO=1 SHOT_OUTPUT=HEADLESS-1
+    poll 30 pane_shows_clip || fail "the pane's picture is not where it belongs at 1: $SEEN"
+    echo "the pane's picture on the first screen at $SEEN"
+    local ipc
+    ipc=$(find "$WL_RUNTIME" -maxdepth 1 -name 'sway-ipc.*' | head -n1)
+    as_wayland_user swaymsg -s "$ipc" move container to output HEADLESS-2 >/dev/null ||
+        fail "sway did not move the window"
+    RATIO=2 SHOT_OUTPUT=HEADLESS-2
+    # The pictures already made for the first screen show, doubled, until the queue has
+    # passed them on; each picture after them is made for the new screen's pixels.
+    sharp_there() { pane_shows_clip && drawn_per_pixel; }
+    poll 30 sharp_there || fail "the pane's picture is not made for the second screen: $SEEN"
+    echo "the pane's picture on the second screen at $SEEN"
+    # The first screen is left bare: no picture stays where the window was.
+    SHOT_OUTPUT=HEADLESS-1
+    bare() {
+        shot || return 1
+        [ "$(convert "$E2E_TMP/shot.png" -format '%k' info:)" -le 2 ]
+    }
+    poll 10 bare || fail "the first screen still shows something after the move"
+    SHOT_OUTPUT=""
+    kill "$sway_pid" 2>/dev/null || true
+    wait "$sway_pid" 2>/dev/null || true
+    # The program ends with its compositor; the next run must not find it still there.
+    gone() { ! kill -0 "$APP_PID" 2>/dev/null; }
+    poll 20 gone || fail "the program outlived its compositor"
+    echo "sway, moved from 1 to 2: PASS"
+}
+
 if [ "$server" = sway ]; then
+    run_sway_move
     run_sway 1
     # Qt 6.4 takes a whole-number scale from the compositor (2 here) and sway scales the
     # window down to 1.5: the pictures still cover their layout size times 1.5.

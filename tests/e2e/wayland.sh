@@ -63,8 +63,9 @@ wait_wayland_socket() {
     }
 }
 
-# A screenshot of the whole output, through the compositor (grim), as $DISPLAY_TMP/shot.png.
+# A screenshot of the whole output, or of the output named $1, through the compositor
+# (grim), as $DISPLAY_TMP/shot.png.
 wayland_shot() {
-    as_wayland_user grim "$WL_RUNTIME/shot.png" 2>/dev/null || return 1
+    as_wayland_user grim ${1:+-o "$1"} "$WL_RUNTIME/shot.png" 2>/dev/null || return 1
     cp "$WL_RUNTIME/shot.png" "$DISPLAY_TMP/shot.png"
 }
