@@ -5,7 +5,8 @@
 # panel's clip at its natural size times the ratio, centred in the panel, and the side
 # pane's scaled to fill its display the same way; the panel's picture moves, and hides with
 # its screen. A click at a painted label plays its clip at every ratio, its end mark brings
-# the selection back by itself, and Back leaves a clip.
+# the selection back by itself, and Back leaves a clip. At 2, both pictures are made for the
+# screen's pixels.
 # On sway, pictures go to a subsurface of the window (its requests are read from the
 # program's Wayland log); VESTORA_VIDEO_THROUGH_QT, the seam that forces Qt's own drawing,
 # shows every picture the same way with no subsurface. A window moved from a screen at 1 to
@@ -146,11 +147,17 @@ click_at() {
 # check_visit: the checks at one ratio, the program up and its window over the screen.
 check_visit() {
     poll 30 pane_shows_clip || fail "the pane's picture is not where it belongs at $RATIO: $SEEN"
+    if [ "$RATIO" = 2 ]; then
+        drawn_per_pixel || fail "the pane's picture at 2 is one made for layout units: $SEEN"
+    fi
     echo "the pane's picture at $SEEN"
     # Start screen (no panel), then the English introduction in the panel.
     poll 10 panel_gone || fail "the panel shows on the start screen"
     click "$SPOT_ENGLISH"
     poll 10 panel_shows_clip || fail "the panel's clip is not where it belongs at $RATIO: $SEEN"
+    if [ "$RATIO" = 2 ]; then
+        drawn_per_pixel || fail "the panel's picture at 2 is one made for layout units: $SEEN"
+    fi
     echo "the panel's picture at $SEEN"
     local w h x y
     read -r w h x y _ <<<"$SEEN"
