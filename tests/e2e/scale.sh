@@ -285,11 +285,14 @@ run_sway_move() {
     }
     poll 10 bare || fail "the first screen still shows something after the move"
     SHOT_OUTPUT=""
+    # Closed as its window (the program is sway's child, not the test's): the next run must
+    # not find it still there.
+    as_wayland_user swaymsg -s "$ipc" "[pid=$APP_PID] kill" >/dev/null ||
+        fail "sway did not close the window"
+    gone() { ! kill -0 "$APP_PID" 2>/dev/null; }
+    poll 20 gone || fail "closing its window did not end the program"
     kill "$sway_pid" 2>/dev/null || true
     wait "$sway_pid" 2>/dev/null || true
-    # The program ends with its compositor; the next run must not find it still there.
-    gone() { ! kill -0 "$APP_PID" 2>/dev/null; }
-    poll 20 gone || fail "the program outlived its compositor"
     echo "sway, moved from 1 to 2: PASS"
 }
 
