@@ -65,6 +65,16 @@ rms() {
     sox "$file" -n stat 2>&1 | awk '/^RMS +amplitude/ {print $3}'
 }
 
+# The streams the server plays now, one line each (for a failure's report): which client,
+# whether it is corked, and how much it holds.
+describe_streams() {
+    pactl list sink-inputs 2>/dev/null | awk '
+        /^Sink Input #/ { if (line) print line; line = $0 }
+        /application.name =|media.name =|Corked:|Buffer Latency:|Sink:/ {
+            sub(/^[ \t]+/, ""); line = line "; " $0 }
+        END { if (line) print line }'
+}
+
 # above LEVEL THRESHOLD / below LEVEL THRESHOLD
 above() { awk -v l="$1" -v t="$2" 'BEGIN { exit !(l > t) }'; }
 below() { awk -v l="$1" -v t="$2" 'BEGIN { exit !(l < t) }'; }

@@ -30,7 +30,9 @@ expect_sound() {
     case "$1" in
     heard)
         until level=$(rms 1) && above "$level" "$HEARD"; do
-            [ $SECONDS -lt $deadline ] || fail "$2 should be heard: RMS $level"
+            [ $SECONDS -lt $deadline ] ||
+                fail "$2 should be heard: RMS $level; the server's streams:
+$(describe_streams)"
         done ;;
     silent)
         level=$(rms 1)
