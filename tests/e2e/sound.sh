@@ -47,8 +47,11 @@ dir=$(install_dir "$exe")
 # Every clip a tone. The Korean introduction, which the pane plays from start-up, lasts
 # about fifty seconds, time enough for the first steps on a loaded machine; the English one
 # is silent sound for half a minute, so the panel plays a clip with sound that adds nothing
-# to what is heard; the category clips last about ten seconds each.
-"$MAKE_CLIPS" "$dir" --fps 60 --size 160x120 --tone 0.3 >/dev/null
+# to what is heard; the category clips play at 15 frames a second, as the collection's do,
+# for some forty seconds each. (Sound that reaches the device after its time is dropped: a
+# sanitized decoder on a loaded machine falls behind at 60 frames a second, and a clip's
+# tone is then dropped nearly whole.)
+"$MAKE_CLIPS" "$dir" --fps 15 --size 160x120 --tone 0.3 >/dev/null
 "$MAKE_CLIPS" "$dir" --fps 10 --size 160x120 --tone 0.3 --only main.avi >/dev/null
 "$MAKE_CLIPS" "$dir" --fps 5 --size 160x120 --tone 0 --only main_eng.avi >/dev/null
 
