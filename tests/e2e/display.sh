@@ -5,6 +5,21 @@
 
 DISPLAY_PIDS=()
 
+# kill_own PID...: signals (TERM) each process that is still a child of this shell, and no
+# other. A number kept from a process that has ended is soon another process's: where the
+# kernel counts to 32768 a whole run of the tests wraps it several times, and a clean-up
+# that signalled every number it kept once ended another test's X server in mid-test.
+kill_own() {
+    local pid stat fields
+    for pid in "$@"; do
+        stat=$(cat "/proc/$pid/stat" 2>/dev/null) || continue
+        stat=${stat##*) } # past the command's name, which may hold blanks
+        read -r -a fields <<<"$stat"
+        if [ "${fields[1]:-}" = "$$" ]; then kill "$pid" 2>/dev/null || true; fi
+    done
+    return 0
+}
+
 # poll SECONDS COMMAND...: runs COMMAND every 50 ms until it succeeds or the time is up.
 poll() {
     local deadline=$((SECONDS + $1))

@@ -24,7 +24,7 @@ e2e_cleanup() {
     local pid
     end_patterns
     # The program first, then the display it was on.
-    for pid in "${E2E_PIDS[@]}" "${DISPLAY_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
+    kill_own "${E2E_PIDS[@]}" "${DISPLAY_PIDS[@]}"
     for pid in "${E2E_PIDS[@]}" "${DISPLAY_PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
     if [ "${E2E_KEEP:-0}" = 1 ]; then echo "kept $E2E_TMP"; else rm -rf "$E2E_TMP"; fi
 }

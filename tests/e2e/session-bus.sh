@@ -59,10 +59,10 @@ start_session_buses() {
 buses_cleanup() {
     local pid
     end_patterns
-    for pid in "${E2E_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
+    kill_own "${E2E_PIDS[@]}"
     for pid in "${E2E_PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
     for pid in "$LAUNCHER_PID" "$SESSION_BUS_PID"; do
-        kill "$pid" 2>/dev/null || true
+        kill_own "$pid"
         wait "$pid" 2>/dev/null || true
     done
     e2e_cleanup

@@ -6,7 +6,7 @@ set -uo pipefail
 tests="$1"
 DISPLAY_TMP=$(mktemp -d)
 source "$2/tests/e2e/display.sh"
-trap 'kill "${DISPLAY_PIDS[@]}" 2>/dev/null; rm -rf "$DISPLAY_TMP"' EXIT
+trap 'kill_own "${DISPLAY_PIDS[@]}"; rm -rf "$DISPLAY_TMP"' EXIT
 start_display 640x480 || exit 1
 export QT_QPA_PLATFORM=xcb
 "$tests" --gtest_filter='-WithoutSharedMemory.*' || exit 1
