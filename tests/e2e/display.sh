@@ -12,7 +12,7 @@ DISPLAY_PIDS=()
 kill_own() {
     local pid stat fields
     for pid in "$@"; do
-        stat=$(cat "/proc/$pid/stat" 2>/dev/null) || continue
+        read -r stat 2>/dev/null <"/proc/$pid/stat" || continue
         stat=${stat##*) } # past the command's name, which may hold blanks
         read -r -a fields <<<"$stat"
         if [ "${fields[1]:-}" = "$$" ]; then kill "$pid" 2>/dev/null || true; fi

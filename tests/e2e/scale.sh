@@ -144,20 +144,22 @@ click_at() {
     fi
 }
 
+# per_pixel_at_two WHOSE: at a ratio of 2, the picture SEEN is made for the screen's pixels.
+per_pixel_at_two() {
+    [ "$RATIO" = 2 ] || return 0
+    drawn_per_pixel || fail "$1 picture at 2 is one made for layout units: $SEEN"
+}
+
 # check_visit: the checks at one ratio, the program up and its window over the screen.
 check_visit() {
     poll 30 pane_shows_clip || fail "the pane's picture is not where it belongs at $RATIO: $SEEN"
-    if [ "$RATIO" = 2 ]; then
-        drawn_per_pixel || fail "the pane's picture at 2 is one made for layout units: $SEEN"
-    fi
+    per_pixel_at_two "the pane's"
     echo "the pane's picture at $SEEN"
     # Start screen (no panel), then the English introduction in the panel.
     poll 10 panel_gone || fail "the panel shows on the start screen"
     click "$SPOT_ENGLISH"
     poll 10 panel_shows_clip || fail "the panel's clip is not where it belongs at $RATIO: $SEEN"
-    if [ "$RATIO" = 2 ]; then
-        drawn_per_pixel || fail "the panel's picture at 2 is one made for layout units: $SEEN"
-    fi
+    per_pixel_at_two "the panel's"
     echo "the panel's picture at $SEEN"
     local w h x y
     read -r w h x y _ <<<"$SEEN"
@@ -205,23 +207,32 @@ run_x11() {
     echo "X11 at $RATIO: PASS"
 }
 
-run_sway() {
-    RATIO=$1
-    local mode=${2:-}
+# start_sway ENV OUTPUT_LINE...: a fresh sway with those outputs that starts the program
+# (with ENV, a list of NAME=VALUE or none) and logs its standard error to app.log; waits for
+# the program on Wayland. Sets SWAY_PID and APP_PID.
+start_sway() {
+    local env=$1
+    shift
     WL_SOCKET=""
     rm -rf "$WL_RUNTIME"/wayland-* "$WL_RUNTIME"/sway-ipc.* "$WL_DIR/app.log"
-    local env=(WAYLAND_DEBUG=client)
-    [ "$mode" = fallback ] && env+=(VESTORA_VIDEO_THROUGH_QT=1)
-    printf '%s\n' "output HEADLESS-1 resolution $(px 1280)x$(px 720) position 0 0 scale $RATIO" \
-        'default_border none' "exec env ${env[*]} $dir/vestora 2>$WL_DIR/app.log" \
-        >"$WL_DIR/sway.conf"
+    printf '%s\n' "$@" 'default_border none' \
+        "exec ${env:+env $env }$dir/vestora 2>$WL_DIR/app.log" >"$WL_DIR/sway.conf"
     chmod a+r "$WL_DIR/sway.conf"
     chmod a+w "$WL_DIR"
     as_wayland_user exec sway -c "$WL_DIR/sway.conf" >"$E2E_TMP/sway.log" 2>&1 &
-    local sway_pid=$!
-    E2E_PIDS+=($sway_pid)
+    SWAY_PID=$!
+    E2E_PIDS+=($SWAY_PID)
     wait_wayland_socket 30
     wait_process_with_library "$dir/vestora" libqwayland 60
+}
+
+run_sway() {
+    RATIO=$1
+    local mode=${2:-}
+    local env=(WAYLAND_DEBUG=client)
+    [ "$mode" = fallback ] && env+=(VESTORA_VIDEO_THROUGH_QT=1)
+    start_sway "${env[*]}" "output HEADLESS-1 resolution $(px 1280)x$(px 720) position 0 0 scale $RATIO"
+    local sway_pid=$SWAY_PID
     coproc POINTER { as_wayland_user "$dir/virtual-pointer" 1280 720 2>"$E2E_TMP/pointer.log"; }
     CLIENT_X=0 CLIENT_Y=0 OUTER_W=1280 OUTER_H=720
     check_visit
@@ -249,20 +260,11 @@ run_sway() {
 # moved to the second while the pane plays, its picture comes up at its size times 2 there,
 # and nothing of it is left on the first.
 run_sway_move() {
-    WL_SOCKET=""
-    rm -rf "$WL_RUNTIME"/wayland-* "$WL_RUNTIME"/sway-ipc.* "$WL_DIR/app.log"
-    printf '%s\n' "output HEADLESS-1 resolution 1280x720 position 0 0 scale 1" \
-        "output HEADLESS-2 resolution 2560x1440 position 1280 0 scale 2" \
-        'default_border none' "exec $dir/vestora 2>$WL_DIR/app.log" >"$WL_DIR/sway.conf"
-    chmod a+r "$WL_DIR/sway.conf"
-    chmod a+w "$WL_DIR"
     WL_EXTRA_ENV=(WLR_HEADLESS_OUTPUTS=2)
-    as_wayland_user exec sway -c "$WL_DIR/sway.conf" >"$E2E_TMP/sway.log" 2>&1 &
-    local sway_pid=$!
+    start_sway "" "output HEADLESS-1 resolution 1280x720 position 0 0 scale 1" \
+        "output HEADLESS-2 resolution 2560x1440 position 1280 0 scale 2"
     WL_EXTRA_ENV=()
-    E2E_PIDS+=($sway_pid)
-    wait_wayland_socket 30
-    wait_process_with_library "$dir/vestora" libqwayland 60
+    local sway_pid=$SWAY_PID
     CLIENT_X=0 CLIENT_Y=0 OUTER_W=1280 OUTER_H=720
     RATIO=1 SHOT_OUTPUT=HEADLESS-1
     poll 30 pane_shows_clip || fail "the pane's picture is not where it belongs at 1: $SEEN"
