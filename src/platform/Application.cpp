@@ -4,6 +4,7 @@
 #include "Exception.h"
 #include "Fonts.h"
 #include "Form.h"
+#include "KioskLog.h"
 #include "ProgramPath.h"
 #include "StartupFailure.h"
 #include "WindowManager.h"
@@ -90,10 +91,16 @@ void TApplication::HandleStartupException(std::exception_ptr error) {
     const QString message = exceptionMessage(error);
     // The line first: a supervisor's log has it even while the box waits for its OK.
     platform::reportStartupFailure(message);
-    ShowException(message);
+    showBox(message);
 }
 
 void TApplication::ShowException(const QString& message) {
+    // Whoever looks after the kiosk reads what the visitor was shown, with the file it names.
+    platform::kioskLog(QStringLiteral("error: ") + platform::errorBoxText(message));
+    showBox(message);
+}
+
+void TApplication::showBox(const QString& message) {
     if (errorSink)
         errorSink(title, platform::errorBoxText(message));
     else

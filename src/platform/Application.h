@@ -41,7 +41,8 @@ public:
     void Terminate();
 
     // Shows the error box for an exception: our Exception's or a std::exception's message,
-    // and an empty message for any other thrown object.
+    // and an empty message for any other thrown object. Its text goes to the kiosk's log
+    // too, as "error: TEXT".
     void HandleException(std::exception_ptr error);
     void ShowException(const QString& message);
 
@@ -69,6 +70,7 @@ public:
 
 private:
     static QString exceptionMessage(std::exception_ptr error);
+    void showBox(const QString& message);
     void adoptForm(QWidget* form, QWidget** reference);
     void destroyForms();
 
