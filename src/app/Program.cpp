@@ -6,7 +6,9 @@
 #include "Main.h"
 #include "MovieControl.h"
 #include "Pictures.h"
+#include "ProgramPath.h"
 #include "StartupFailure.h"
+#include "StartupReport.h"
 #include "WindowSystemConnection.h"
 
 #include <malloc.h>
@@ -37,6 +39,9 @@ int runProgram(int argc, char** argv) {
         media::engine::setStuckSoundExitStatus(platform::kStartupFailed);
         return platform::kStartupFailed;
     }
+    // Whoever looks after the kiosk learns which build runs and whether its clips are right.
+    const app::StartupReport report(platform::directoryPart(platform::executablePath()),
+                                    QGuiApplication::platformName());
     Application->Run();
     return 0;
 }

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# check-clips on a clip set with one clip missing, one a frame short, and the rest right;
-# then on the repaired set.
+# check-clips on a clip set with one clip missing, one a frame short, one damaged and the
+# rest right; then on the repaired set.
 # Usage: check-clips.sh CHECK_CLIPS MAKE_CLIPS
 set -euo pipefail
 check="$1"
@@ -13,6 +13,7 @@ fail() { echo "FAIL: $*" >&2; echo "$out" >&2; exit 1; }
 rm "$dir/man.avi"
 ffmpeg -v error -i "$dir/woman_eng.avi" -map 0 -c copy -frames:v 591 "$dir/short.avi"
 mv "$dir/short.avi" "$dir/woman_eng.avi"
+echo "not a clip" >"$dir/all.avi"
 
 set +e
 out=$("$check" "$dir" 2>/dev/null)
@@ -22,17 +23,24 @@ set -e
 grep -qE '^man\.avi +MISSING' <<<"$out" || fail "the missing clip is not reported"
 grep -qE '^woman_eng\.avi +WRONG LENGTH: 591 frames, needs exactly 592' <<<"$out" ||
     fail "the short clip is not reported"
-[ "$(grep -c ' ok, ' <<<"$out")" -eq 8 ] || fail "the eight good clips are not all ok"
-grep -q '^2 of 10 clips need attention' <<<"$out" || fail "no summary"
+grep -qE '^all\.avi +UNREADABLE: Cannot open .*all\.avi' <<<"$out" || fail "the damaged clip is not reported"
+[ "$(grep -c ' ok, ' <<<"$out")" -eq 7 ] || fail "the seven good clips are not all ok"
+grep -q '^3 of 10 clips need attention' <<<"$out" || fail "no summary"
 
 "$make" "$dir" --fps 300 --size 64x48 --only man.avi >/dev/null
 "$make" "$dir" --fps 300 --size 64x48 --only woman_eng.avi >/dev/null
+"$make" "$dir" --fps 300 --size 64x48 --only all.avi >/dev/null
 out=$("$check" "$dir" 2>/dev/null) || fail "a complete set fails"
 [ "$(grep -c ' ok, ' <<<"$out")" -eq 10 ] || fail "not every clip is ok"
 
+# Without a directory it checks its own, as the installed checker beside the clips does.
+cp "$check" "$dir/check-clips"
+out=$("$dir/check-clips" 2>/dev/null) || fail "the checker in the clips' directory fails"
+[ "$(grep -c ' ok, ' <<<"$out")" -eq 10 ] || fail "the checker does not check its own directory"
+
 set +e
-"$check" >/dev/null 2>&1
+"$check" "$dir" "$dir" >/dev/null 2>&1
 code=$?
 set -e
-[ "$code" -eq 2 ] || fail "no arguments gave $code, expected 2"
+[ "$code" -eq 2 ] || fail "two directories gave $code, expected 2"
 echo "PASS"

@@ -1,10 +1,15 @@
 #pragma once
 // What the engine offers the whole process rather than one clip (Playback.h is the rest of
-// its public face). For the GUI thread; nothing here waits but loadLibraries().
+// its public face). For the GUI thread, but countFrames(); nothing here waits but
+// loadLibraries() and countFrames().
 
 #include <QObject>
 
+#include <cstdint>
 #include <functional>
+#include <optional>
+#include <stop_token>
+#include <string>
 
 namespace media::engine {
 
@@ -21,5 +26,11 @@ void loadLibraries();
 // The status the process ends with when the sound thread, stuck on a sound server that
 // stopped answering, is not waited for at the end (0 unless told).
 void setStuckSoundExitStatus(int status);
+
+// Decodes the clip at `path` to its end as fast as it goes, on a thread of its own, and
+// returns the frame count a player comes to rest at; nothing once `stop` is requested.
+// Any thread (the libraries must be loaded); touches no widget and no sound device.
+// Throws Exception when the clip cannot be opened.
+std::optional<std::int64_t> countFrames(const std::string& path, std::stop_token stop = {});
 
 } // namespace media::engine

@@ -1,0 +1,60 @@
+#include "Engine.h"
+
+#include "DecodeThread.h"
+#include "FrameQueue.h"
+#include "PictureBounds.h"
+#include "Pipeline.h"
+
+#include <condition_variable>
+#include <mutex>
+
+namespace media::engine {
+
+namespace {
+constexpr std::chrono::milliseconds kOpenTimeout{5000};
+// The count needs every picture decoded, not seen: converted this small, a picture costs
+// next to nothing beside its decoding.
+constexpr QSize kCountingSize{32, 24};
+} // namespace
+
+std::optional<std::int64_t> countFrames(const std::string& path, std::stop_token stop) {
+    PictureBounds bounds;
+    bounds.set(kCountingSize);
+    FrameQueue queue{2};
+    Pipeline pipeline(path, kOpenTimeout, bounds, nullptr, AudioFormat{});
+    (void)pipeline.takeFirstPicture();
+
+    std::mutex mutex;
+    std::condition_variable delivered;
+    bool woken = false;
+    queue.setWakeup([&] {
+        std::lock_guard lock(mutex);
+        woken = true;
+        delivered.notify_one();
+    });
+    DecodeThread decoder(pipeline, queue, nullptr);
+    const std::stop_callback onStop(stop, [&] {
+        queue.stop();
+        std::lock_guard lock(mutex);
+        delivered.notify_one();
+    });
+    // The frames are taken as fast as they come; the count is the one a player reaches at
+    // rest, since both read it from the same end of the same queue.
+    while (!stop.stop_requested()) {
+        {
+            std::lock_guard lock(mutex);
+            woken = false;
+        }
+        if (auto frame = queue.pop()) {
+            queue.giveBack(std::move(frame->image));
+            continue;
+        }
+        if (const auto count = queue.ended())
+            return count;
+        std::unique_lock lock(mutex);
+        delivered.wait(lock, [&] { return woken || stop.stop_requested(); });
+    }
+    return std::nullopt;
+}
+
+} // namespace media::engine
