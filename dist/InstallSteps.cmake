@@ -4,19 +4,19 @@
 # under DESTDIR with the prefix it will have on the target machine.
 #
 # Expects VESTORA_MAKE_CLIPS (the built clip maker), VESTORA_CLIP_NAMES (the catalogue's
-# file names) and VESTORA_DESKTOP_TEMPLATE.
+# file names), VESTORA_CLIP_DIR (the package's clip directory) and the templates.
 
 # The directory the installed program runs from, and where it is written now.
 get_filename_component(VESTORA_RUN_DIR "${CMAKE_INSTALL_PREFIX}" ABSOLUTE)
 set(VESTORA_STAGE_DIR "$ENV{DESTDIR}${VESTORA_RUN_DIR}")
 
-# Makes the clips of the catalogue that the install directory lacks. Clips already there
+# Makes the clips of the catalogue that `dir` (a staged path) lacks. Clips already there
 # are kept: they may be the real collection, copied in over the demo one.
-function(vestora_make_missing_clips)
+function(vestora_make_missing_clips dir)
     set(missing)
     foreach(name IN LISTS VESTORA_CLIP_NAMES)
-        if(EXISTS "${VESTORA_STAGE_DIR}/${name}")
-            message(STATUS "Up-to-date: ${VESTORA_STAGE_DIR}/${name}")
+        if(EXISTS "${dir}/${name}")
+            message(STATUS "Up-to-date: ${dir}/${name}")
         else()
             list(APPEND missing ${name})
         endif()
@@ -36,7 +36,7 @@ function(vestora_make_missing_clips)
     else()
         set(runs ${missing})
     endif()
-    message(STATUS "Making ${missingCount} demo clips in ${VESTORA_STAGE_DIR}")
+    message(STATUS "Making ${missingCount} demo clips in ${dir}")
     foreach(name IN LISTS runs)
         set(only)
         if(NOT name STREQUAL "-")
@@ -45,15 +45,36 @@ function(vestora_make_missing_clips)
         # Drawing the clips needs the GUI library but never a display.
         execute_process(
             COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen
-                    "${VESTORA_MAKE_CLIPS}" "${VESTORA_STAGE_DIR}" ${only}
+                    "${VESTORA_MAKE_CLIPS}" "${dir}" ${only}
             RESULT_VARIABLE result)
         if(NOT result EQUAL 0)
-            message(FATAL_ERROR "Making the demo clips in ${VESTORA_STAGE_DIR} failed: ${result}")
+            message(FATAL_ERROR "Making the demo clips in ${dir} failed: ${result}")
         endif()
     endforeach()
     foreach(name IN LISTS missing)
-        list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${VESTORA_STAGE_DIR}/${name}")
+        list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${dir}/${name}")
     endforeach()
+    set(CMAKE_INSTALL_MANIFEST_FILES "${CMAKE_INSTALL_MANIFEST_FILES}" PARENT_SCOPE)
+endfunction()
+
+# Each clip name in `dir` (a staged path) becomes a symbolic link to the file of that name in
+# `target`, the clip directory the site owns: the package owns the links, never the clips.
+function(vestora_link_clips dir target)
+    file(MAKE_DIRECTORY "${dir}")
+    foreach(name IN LISTS VESTORA_CLIP_NAMES)
+        vestora_link("${dir}/${name}" "${target}/${name}")
+    endforeach()
+    set(CMAKE_INSTALL_MANIFEST_FILES "${CMAKE_INSTALL_MANIFEST_FILES}" PARENT_SCOPE)
+endfunction()
+
+# A symbolic link at `file` (a staged path) to `target`, as the target machine will read it.
+function(vestora_link file target)
+    get_filename_component(parent "${file}" DIRECTORY)
+    file(MAKE_DIRECTORY "${parent}")
+    file(REMOVE "${file}")
+    message(STATUS "Installing: ${file} -> ${target}")
+    file(CREATE_LINK "${target}" "${file}" SYMBOLIC)
+    list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${file}")
     set(CMAKE_INSTALL_MANIFEST_FILES "${CMAKE_INSTALL_MANIFEST_FILES}" PARENT_SCOPE)
 endfunction()
 
@@ -70,11 +91,12 @@ function(vestora_exec_argument path out)
     set(${out} "${path}" PARENT_SCOPE)
 endfunction()
 
-# Writes the desktop entry for the program in the run directory to `file` (a staged path).
-function(vestora_write_desktop_entry file)
+# Writes the desktop entry for the program in the run directory to `file` (a staged path),
+# with `icon`: a file's path, or a name the icon theme finds.
+function(vestora_write_desktop_entry file icon)
     vestora_exec_argument("${VESTORA_RUN_DIR}/vestora" VESTORA_EXEC)
     string(REPLACE "\\" "\\\\" VESTORA_TRY_EXEC "${VESTORA_RUN_DIR}/vestora")
-    string(REPLACE "\\" "\\\\" VESTORA_ICON "${VESTORA_RUN_DIR}/vestora.png")
+    string(REPLACE "\\" "\\\\" VESTORA_ICON "${icon}")
     message(STATUS "Installing: ${file}")
     configure_file("${VESTORA_DESKTOP_TEMPLATE}" "${file}" @ONLY)
     file(CHMOD "${file}" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
@@ -82,17 +104,28 @@ function(vestora_write_desktop_entry file)
     set(CMAKE_INSTALL_MANIFEST_FILES "${CMAKE_INSTALL_MANIFEST_FILES}" PARENT_SCOPE)
 endfunction()
 
-# Writes the systemd user unit that runs the program in the run directory to `file`. The
-# path is one quoted word, with what systemd would read as a specifier or escape doubled.
-function(vestora_write_user_unit file)
+# Writes a systemd unit from `template` that runs the program in the run directory to
+# `file`. The path is one quoted word, with what systemd would read as a specifier or escape
+# doubled.
+function(vestora_write_unit template file)
     set(path "${VESTORA_RUN_DIR}/vestora")
     string(REPLACE "\\" "\\\\" path "${path}")
     string(REPLACE "\"" "\\\"" path "${path}")
     string(REPLACE "%" "%%" path "${path}")
     set(VESTORA_UNIT_EXEC "\"${path}\"")
     message(STATUS "Installing: ${file}")
-    configure_file("${VESTORA_UNIT_TEMPLATE}" "${file}" @ONLY)
+    configure_file("${template}" "${file}" @ONLY)
     file(CHMOD "${file}" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
     list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${file}")
+    set(CMAKE_INSTALL_MANIFEST_FILES "${CMAKE_INSTALL_MANIFEST_FILES}" PARENT_SCOPE)
+endfunction()
+
+function(vestora_write_user_unit file)
+    vestora_write_unit("${VESTORA_UNIT_TEMPLATE}" "${file}")
+    set(CMAKE_INSTALL_MANIFEST_FILES "${CMAKE_INSTALL_MANIFEST_FILES}" PARENT_SCOPE)
+endfunction()
+
+function(vestora_write_kiosk_unit file)
+    vestora_write_unit("${VESTORA_KIOSK_UNIT_TEMPLATE}" "${file}")
     set(CMAKE_INSTALL_MANIFEST_FILES "${CMAKE_INSTALL_MANIFEST_FILES}" PARENT_SCOPE)
 endfunction()

@@ -1,8 +1,6 @@
 #include "KioskLog.h"
 
-#include <unistd.h>
-
-#include <cerrno>
+#include <cstdio>
 
 namespace platform {
 
@@ -14,21 +12,12 @@ QString kioskLogLine(const QString& text) {
 }
 
 void kioskLog(const QString& text) {
-    const QByteArray line = kioskLogLine(text).toUtf8() + '\n';
-    // One write(2) of the whole line: the kernel keeps a line of this size in one piece on a
-    // pipe or the journal's socket, whatever other threads write beside it, and nothing
-    // waits in a stdio buffer when the process ends.
-    const char* at = line.constData();
-    qsizetype left = line.size();
-    while (left > 0) {
-        const ssize_t written = ::write(STDERR_FILENO, at, static_cast<size_t>(left));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return; // no standard error to write to: nobody reads these lines
-        at += written;
-        left -= written;
-    }
+    const QByteArray line = kioskLogLine(text).toUtf8();
+    // Standard error is unbuffered: stdio formats the whole line first and hands it to the
+    // kernel in one write, under the stream's lock, so a line stays in one piece on a pipe or
+    // the journal's socket whatever other threads write beside it, and nothing waits in a
+    // buffer when the process ends.
+    std::fprintf(stderr, "%s\n", line.constData());
 }
 
 } // namespace platform

@@ -47,9 +47,10 @@ exec_program() {
     fi
 }
 
-# A well-formed desktop entry that starts DIR/vestora with the icon beside it.
+# A well-formed desktop entry that starts DIR/vestora with ICON (the icon beside it unless
+# told: a path, or a name the icon theme finds).
 check_desktop_entry() {
-    local file="$1" dir="$2" line
+    local file="$1" dir="$2" icon="${3:-$2/vestora.png}" line
     [ -f "$file" ] || fail "no desktop entry $file"
     [ "$(grep -v -e '^#' -e '^$' "$file" | head -n1)" = "[Desktop Entry]" ] ||
         fail "$file does not begin with its [Desktop Entry] group"
@@ -61,12 +62,12 @@ check_desktop_entry() {
     [ "$(desktop_value "$file" Type)" = Application ] || fail "$file: Type is not Application"
     [ "$(desktop_value "$file" Name)" = "Vestora 05 Vol. 1" ] || fail "$file: wrong Name"
     [ "$(desktop_value "$file" Terminal)" = false ] || fail "$file: Terminal is not false"
-    [[ "$(desktop_value "$file" Categories)" == *AudioVideo\;* ]] ||
-        fail "$file: not in the AudioVideo category"
+    [ "$(desktop_value "$file" Categories)" = 'AudioVideo;Video;Player;' ] ||
+        fail "$file: not in one main category, AudioVideo: $(desktop_value "$file" Categories)"
     [ "$(exec_program "$(desktop_value "$file" Exec)")" = "$dir/vestora" ] ||
         fail "$file: Exec does not start $dir/vestora: $(desktop_value "$file" Exec)"
     [ "$(desktop_value "$file" TryExec)" = "$dir/vestora" ] || fail "$file: wrong TryExec"
-    [ "$(desktop_value "$file" Icon)" = "$dir/vestora.png" ] || fail "$file: wrong Icon"
+    [ "$(desktop_value "$file" Icon)" = "$icon" ] || fail "$file: wrong Icon"
 }
 
 # The icon is a 256-pixel square PNG showing the title art: mostly the picture's paper, with
@@ -91,3 +92,52 @@ check_icon() {
     [ "$ink" -ge 8 ] || fail "$icon lacks the title's lettering"
     [ "$accent" -ge 20 ] || fail "$icon lacks the title's numeral"
 }
+
+# The Debian packages of a build, made by cpack in DIR (a scratch folder apt can read); sets
+# MAIN_DEB, DEMO_DEB and DBGSYM_DEB. Extra arguments go to cpack.
+make_packages() {
+    local build="$1" dir="$2" started=$SECONDS
+    shift 2
+    mkdir -p "$dir"
+    chmod 755 "$dir"
+    cpack -G DEB --config "$build/CPackConfig.cmake" -B "$dir" "$@" >"$dir/cpack.log" 2>&1 ||
+        { cat "$dir/cpack.log" >&2; fail "cpack failed"; }
+    MAIN_DEB=$(find "$dir" -maxdepth 1 -name 'vestora_*.deb' | head -n1)
+    DEMO_DEB=$(find "$dir" -maxdepth 1 -name 'vestora-demo_*.deb' | head -n1)
+    DBGSYM_DEB=$(find "$dir" -maxdepth 1 -name 'vestora-dbgsym_*.ddeb' | head -n1)
+    [ -f "$MAIN_DEB" ] || fail "cpack made no vestora_*.deb"
+    echo "packaged in $((SECONDS - started)) s: $(cd "$dir" && ls ./*.deb ./*.ddeb 2>/dev/null | tr '\n' ' ')"
+}
+
+# Removes the packages (purging them) if the machine has them, as a test's clean-up does.
+purge_packages() {
+    local p present=()
+    for p in vestora-demo vestora vestora-dbgsym; do
+        dpkg-query -W "$p" >/dev/null 2>&1 && present+=("$p")
+    done
+    [ ${#present[@]} -eq 0 ] || $sudo apt-get purge -y "${present[@]}" >>"$E2E_TMP/apt.log" 2>&1 || true
+}
+
+# Root, or sudo without a password; sets sudo. In CI a skipped package test would pass
+# unseen: there it fails.
+need_root() {
+    sudo=""
+    if [ "$(id -u)" -ne 0 ]; then
+        if ! sudo -n true 2>/dev/null; then
+            [ -n "${CI:-}" ] && fail "installing a package needs root (CI is set: no skipping)"
+            echo "SKIP: installing a package needs root"
+            exit 77
+        fi
+        sudo="sudo -n"
+    fi
+    local p
+    for p in vestora vestora-demo; do
+        ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' ||
+            fail "$p is installed on this machine already; remove it to run this test"
+    done
+    # A clip directory left from an earlier install would be taken for the site's.
+    [ ! -e /var/lib/vestora ] || fail "/var/lib/vestora exists on this machine; remove it to run this test"
+}
+
+# The SHA-256 of each file named, as "HASH  NAME" lines.
+hashes() { sha256sum "$@"; }

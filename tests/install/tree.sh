@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# `cmake --install` lays out one self-contained directory: the executable, the catalogue's
-# ten clips with their exact frame counts, the desktop entry and the icon, and nothing else.
+# `cmake --install` lays out one self-contained directory: the executable, the clip checker,
+# the catalogue's ten clips with their exact frame counts, the desktop entry, the user unit
+# and the icon, and nothing else.
 # Installing again keeps the clips that are there and makes only a missing one. The program,
 # started through a symlink from elsewhere, finds its clips beside its real file and plays.
 # Usage: tree.sh BUILD_DIR SOURCE_DIR
@@ -17,7 +18,7 @@ cmake --install "$build" --prefix "$prefix" >"$E2E_TMP/install.log" 2>&1 ||
     { cat "$E2E_TMP/install.log" >&2; fail "cmake --install failed"; }
 echo "installed in $((SECONDS - started)) s"
 
-expected=$( (printf '%s\n' vestora vestora.desktop vestora.png vestora.service; catalogue_clips "$src" |
+expected=$( (printf '%s\n' vestora check-clips vestora.desktop vestora.png vestora.service; catalogue_clips "$src" |
     cut -d' ' -f1) | sort)
 actual=$(cd "$prefix" && find . -mindepth 1 -printf '%P\n' | sort)
 [ "$actual" = "$expected" ] || fail "the install directory holds
@@ -27,7 +28,7 @@ $expected"
 # The systemd user unit runs the program in this directory, the path one quoted word.
 grep -qxF "ExecStart=\"$prefix/vestora\"" "$prefix/vestora.service" ||
     fail "the user unit does not start $prefix/vestora: $(grep ExecStart "$prefix/vestora.service")"
-grep -qx 'Restart=on-failure' "$prefix/vestora.service" || fail "the user unit does not restart"
+grep -qx 'Restart=always' "$prefix/vestora.service" || fail "the user unit does not bring the kiosk back"
 manifest=$(sed 's#/\./#/#' "$build/install_manifest.txt" | sed "s#^$prefix/##" | sort)
 [ "$manifest" = "$expected" ] || fail "install_manifest.txt does not list what was installed"
 
