@@ -23,12 +23,15 @@ TApplication::TApplication(int& argc, char** argv)
     : QApplication(argc, argv)
     , title(platform::applicationTitle(platform::executablePath())) {
     Application = this;
+    platform::setExceptionHandler([this](std::exception_ptr error) { HandleException(error); });
 }
 
 TApplication::~TApplication() {
     destroyForms();
-    if (Application == this)
+    if (Application == this) {
         Application = nullptr;
+        platform::setExceptionHandler({});
+    }
 }
 
 void TApplication::Initialize() {

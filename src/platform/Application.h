@@ -2,14 +2,16 @@
 // The application object: one per process, over QApplication. It owns the message loop and
 // the forms, and it is the one place where failures become the error box.
 //
-// Every event handler of ours (clicks, timer ticks, resizes) is called through guard(),
-// right where Qt delivers the event, so an exception never unwinds through Qt's own frames:
-// it is shown in the error box and the loop goes on. notify() is the last net for anything
-// thrown elsewhere inside an event.
+// Every event handler of ours (clicks, timer ticks, resizes) is called through guard()
+// (EventGuard.h), right where Qt delivers the event, so an exception never unwinds through
+// Qt's own frames: the application object shows it in the error box and the loop goes on.
+// notify() is the last net for anything thrown elsewhere inside an event.
 
 #include <QApplication>
 #include <QPointer>
 #include <QWidget>
+
+#include "EventGuard.h"
 
 #include <exception>
 #include <functional>
@@ -55,11 +57,7 @@ public:
     QWidget* MainForm() const { return mainForm; }
 
     template <class F> void guard(F&& handler) noexcept {
-        try {
-            std::forward<F>(handler)();
-        } catch (...) {
-            HandleException(std::current_exception());
-        }
+        platform::guard(std::forward<F>(handler));
     }
 
     bool notify(QObject* receiver, QEvent* event) override;

@@ -1,6 +1,6 @@
 #include "Form.h"
 
-#include "Application.h"
+#include "EventGuard.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -103,5 +103,5 @@ void TForm::noticeSize() {
     if (outer == lastOuterSize)
         return;
     lastOuterSize = outer;
-    Application->guard([this] { emit onResize(this); });
+    platform::guard([this] { emit onResize(this); });
 }

@@ -1,7 +1,7 @@
 #include "Image.h"
 
 #include "Accessible.h"
-#include "Application.h"
+#include "EventGuard.h"
 #include "FocusRing.h"
 #include "Pictures.h"
 
@@ -19,7 +19,7 @@ TImage::TImage(QWidget* parent)
 
 void TImage::click() {
     if (isEnabled())
-        Application->guard([this] { emit onClick(this); });
+        platform::guard([this] { emit onClick(this); });
 }
 
 bool TImage::event(QEvent* event) {

@@ -32,8 +32,9 @@ public:
     bool autoSize() const { return sizeToPicture; }
     void setAutoSize(bool on);
 
-    // What a click does, raised by other means (a key, an assistive technology).
-    void click();
+    // What a click does, raised by other means (a key, an assistive technology; the
+    // accessible face reaches it by name, as it reaches the picture by its property).
+    Q_INVOKABLE void click();
 
 signals:
     // A left-button press and release both inside the element, or a tap on it.

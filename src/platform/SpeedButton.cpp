@@ -1,6 +1,6 @@
 #include "SpeedButton.h"
 
-#include "Application.h"
+#include "EventGuard.h"
 #include "FocusRing.h"
 
 #include <QPainter>
@@ -12,7 +12,7 @@ TSpeedButton::TSpeedButton(QWidget* parent)
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_AcceptTouchEvents);
     connect(this, &QAbstractButton::clicked, this,
-            [this] { Application->guard([this] { emit onClick(this); }); });
+            [this] { platform::guard([this] { emit onClick(this); }); });
     platform::repaintOnInputModeChange(*this);
 }
 

@@ -1,6 +1,6 @@
 #include "Timer.h"
 
-#include "Application.h"
+#include "EventGuard.h"
 
 TTimer::TTimer(QWidget* parent)
     : QWidget(parent) {
@@ -8,7 +8,7 @@ TTimer::TTimer(QWidget* parent)
     setAttribute(Qt::WA_TransparentForMouseEvents);
     timer.setInterval(1000);
     connect(&timer, &QTimer::timeout, this,
-            [this] { Application->guard([this] { emit onTimer(this); }); });
+            [this] { platform::guard([this] { emit onTimer(this); }); });
     restart();
 }
 

@@ -36,7 +36,7 @@ TEST(ExecutablePath, namesThisTestProgramWithLinksResolved) {
     EXPECT_EQ(path.front(), '/');
     EXPECT_TRUE(std::filesystem::exists(path));
     EXPECT_EQ(std::filesystem::canonical(path).string(), path);
-    EXPECT_EQ(std::filesystem::path(path).filename(), "unit_tests");
+    EXPECT_EQ(std::filesystem::path(path).filename(), "system_tests");
 }
 
 } // namespace

@@ -1,21 +1,24 @@
 #include "Accessible.h"
 
-#include "Image.h"
-
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QImage>
+#include <QMetaObject>
 
 namespace platform {
 
 namespace {
 
+// The picture element's face (TImage, of the class library above this one), reached by
+// its class name, its picture property and its invokable click(), so that this library
+// needs none of that one's headers.
 class ImageFace : public QAccessibleWidget {
 public:
-    explicit ImageFace(TImage* image)
+    explicit ImageFace(QWidget* image)
         : QAccessibleWidget(image) {}
 
     // Asked each time: the stored form may name an element before it gives its picture.
-    QAccessible::Role role() const override { return roleOf(static_cast<TImage*>(widget())); }
+    QAccessible::Role role() const override { return roleOf(*widget()); }
 
     QStringList actionNames() const override {
         if (role() != QAccessible::Button)
@@ -25,7 +28,7 @@ public:
 
     void doAction(const QString& actionName) override {
         if (actionName == pressAction() && role() == QAccessible::Button)
-            static_cast<TImage*>(widget())->click();
+            QMetaObject::invokeMethod(widget(), "click");
         else
             QAccessibleWidget::doAction(actionName);
     }
@@ -39,10 +42,10 @@ public:
 private:
     // A picture shows something; an element without one that takes the focus stands for a
     // painted label; any other is only a place in the layout.
-    static QAccessible::Role roleOf(const TImage* image) {
-        if (!image->picture().isNull())
+    static QAccessible::Role roleOf(const QWidget& image) {
+        if (!image.property("picture").value<QImage>().isNull())
             return QAccessible::Graphic;
-        return image->focusPolicy() != Qt::NoFocus ? QAccessible::Button : QAccessible::Client;
+        return image.focusPolicy() != Qt::NoFocus ? QAccessible::Button : QAccessible::Client;
     }
 };
 
@@ -59,8 +62,8 @@ public:
 };
 
 QAccessibleInterface* faceFor(const QString& className, QObject* object) {
-    if (className == QLatin1String("TImage"))
-        return new ImageFace(static_cast<TImage*>(object));
+    if (className == QLatin1String("TImage") && object->isWidgetType())
+        return new ImageFace(static_cast<QWidget*>(object));
     if (className == QLatin1String("platform::Announcement"))
         return new AnnouncementFace(static_cast<Announcement*>(object));
     return nullptr;
