@@ -1,6 +1,8 @@
 #include "Demuxer.h"
 
+#include "DeclaredFormat.h"
 #include "Ffmpeg.h"
+#include "KioskLog.h"
 #include "OpenError.h"
 
 #include <cerrno>
@@ -139,10 +141,24 @@ void Demuxer::openFormat(const std::string& path) {
     videoIndex = bestVideoStream(format.get());
     if (videoIndex < 0)
         throwOpenError(path, "not a video file");
+    // What the header claims is checked before a decoder is sized from it.
+    if (const auto why = frameRateRefusal(*videoStream()))
+        throwOpenError(path, *why);
+    const AVCodecParameters* picture = videoStream()->codecpar;
+    // Zero is allowed here: some streams say their size only in the first picture, which
+    // the video decoder checks again.
+    if (picture->width != 0 || picture->height != 0)
+        if (const auto why = pictureRefusal(picture->width, picture->height))
+            throwOpenError(path, *why);
     audioIndex =
         ffmpeg().av_find_best_stream(format.get(), AVMEDIA_TYPE_AUDIO, -1, videoIndex, nullptr, 0);
-    if (audioIndex < 0)
+    if (audioIndex < 0) {
         audioIndex = -1;
+    } else if (const auto why = soundRefusal(*format->streams[audioIndex]->codecpar)) {
+        // The clip plays without it; its operators learn why.
+        platform::kioskLog(QString::fromStdString(path + ": plays without sound: " + *why));
+        audioIndex = -1;
+    }
     for (unsigned i = 0; i < format->nb_streams; ++i)
         if (static_cast<int>(i) != videoIndex && static_cast<int>(i) != audioIndex)
             format->streams[i]->discard = AVDISCARD_ALL;
