@@ -141,15 +141,10 @@ void Demuxer::openFormat(const std::string& path) {
     videoIndex = bestVideoStream(format.get());
     if (videoIndex < 0)
         throwOpenError(path, "not a video file");
-    // What the header claims is checked before a decoder is sized from it.
+    // What the header claims is checked before anything is sized from it (the picture's
+    // size by the video decoder, which also checks every picture it makes).
     if (const auto why = frameRateRefusal(*videoStream()))
         throwOpenError(path, *why);
-    const AVCodecParameters* picture = videoStream()->codecpar;
-    // Zero is allowed here: some streams say their size only in the first picture, which
-    // the video decoder checks again.
-    if (picture->width != 0 || picture->height != 0)
-        if (const auto why = pictureRefusal(picture->width, picture->height))
-            throwOpenError(path, *why);
     audioIndex =
         ffmpeg().av_find_best_stream(format.get(), AVMEDIA_TYPE_AUDIO, -1, videoIndex, nullptr, 0);
     if (audioIndex < 0) {
