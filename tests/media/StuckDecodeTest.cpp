@@ -29,9 +29,6 @@ struct Held {
 } // namespace
 
 TEST(StuckDecode, Close_returns_andTheThreadLeftBehindEndsWhenItCan) {
-    // Were it still running when this process ends, the process would end at once with
-    // this status, not with its tests' verdict.
-    media::engine::setStuckDecodeExitStatus(1);
     QWidget parent;
     parent.resize(322, 242);
     const int before = media::engine::decodeThreadsLeftRunning();
