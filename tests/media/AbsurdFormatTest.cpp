@@ -1,14 +1,23 @@
 // Clips whose header declares an absurd format in one field: a sound of a billion samples
 // a second, thousands of channels, a picture of gigapixels, a frame rate no clip has. Each
 // plays without the bad stream (one line in the kiosk's log naming the file and why) or
-// fails to open with the reason in plain words; either way the open, the playing and the
-// close stay within a memory budget and the close returns.
+// fails to open with the reason in plain words; either way the open, the decoding to the
+// end and the close stay within a memory budget, and the close ends the decode thread.
+//
+// The clip is played as the player plays it, without the player's sound device: the
+// pipeline decodes and resamples its sound into a buffer in the device's format, a decode
+// thread runs it, and the pictures are taken off its queue until the frame count is known.
 
+#include "AudioBuffer.h"
+#include "AudioFormat.h"
+#include "DecodeThread.h"
 #include "Exception.h"
+#include "FrameQueue.h"
 #include "MediaFixture.h"
+#include "PictureBounds.h"
+#include "Pipeline.h"
 #include "RiffEdit.h"
 
-#include <QFile>
 #include <QTemporaryFile>
 
 #include <gtest/gtest.h>
@@ -69,10 +78,54 @@ private:
     int saved = -1;
 };
 
+using namespace media::engine;
+
+// The player's output format and its queue of pictures.
+constexpr AudioFormat kOutput{48000, 2, SampleFormat::S16};
+constexpr std::size_t kQueuedPictures = 2;
+constexpr int kFrames = 10;
+
+// What a decode thread uses, held together as the player's session holds it.
+struct Decoding {
+    PictureBounds bounds;
+    AudioBuffer sound{kOutput.bytesPerFrame(), kOutput.rate, 0};
+    FrameQueue queue{kQueuedPictures};
+    std::unique_ptr<Pipeline> pipeline;
+};
+
+struct Played {
+    bool hadSound = false;
+    std::optional<std::int64_t> frameCount;
+    bool threadEnded = false;
+};
+
+// Opens `path` (throwing as the player's open does), decodes it to its end and closes it.
+Played play(const std::string& path) {
+    auto decoding = std::make_shared<Decoding>();
+    decoding->bounds.set({320, 240});
+    decoding->pipeline = std::make_unique<Pipeline>(path, std::chrono::milliseconds(5000),
+                                                    decoding->bounds, &decoding->sound, kOutput);
+    Played played;
+    played.hadSound = decoding->pipeline->facts().hasSound;
+    EXPECT_FALSE(decoding->pipeline->takeFirstPicture().isNull());
+    DecodeThread thread(decoding, *decoding->pipeline, decoding->queue, &decoding->sound);
+    FrameQueue& queue = decoding->queue;
+    waitFor(
+        [&] {
+            while (auto frame = queue.pop())
+                queue.giveBack(std::move(frame->image));
+            return queue.ended().has_value();
+        },
+        20000);
+    played.frameCount = queue.ended();
+    played.threadEnded = thread.stop();
+    return played;
+}
+
 std::string sourceClip() {
     // The demo collection's codec and sound, small.
     const clipwriter::ClipSettings settings{
-        .width = 96, .height = 64, .frames = 10, .codec = clipwriter::VideoCodec::Mpeg4};
+        .width = 96, .height = 64, .frames = kFrames, .codec = clipwriter::VideoCodec::Mpeg4};
     return makeClip("absurd-source.avi", settings);
 }
 
@@ -120,11 +173,10 @@ class AbsurdFormat : public ::testing::TestWithParam<AbsurdCase> {};
 
 TEST(AbsurdFormatSource, PlaysWithSound) {
     // What every case below changes one field of: a clip whose sound is played.
-    QWidget parent;
-    parent.resize(322, 242);
-    media::engine::Playback playback;
-    playback.open(sourceClip(), &parent);
-    EXPECT_TRUE(playback.hasSound());
+    const Played played = play(sourceClip());
+    EXPECT_TRUE(played.hadSound);
+    EXPECT_EQ(played.frameCount, kFrames);
+    EXPECT_TRUE(played.threadEnded);
 }
 
 TEST_P(AbsurdFormat, PlaysWithoutTheStreamOrRefuses_withinBudget) {
@@ -136,24 +188,15 @@ TEST_P(AbsurdFormat, PlaysWithoutTheStreamOrRefuses_withinBudget) {
     const long before = statusKiB("VmRSS");
     resetPeak();
     std::optional<std::string> error;
+    std::optional<Played> played;
     std::string log;
     {
         StandardErrorCapture standardError;
-        QWidget parent;
-        parent.resize(322, 242);
-        // The usual clock: the sound is decoded for an output, as in the program.
-        auto playback = std::make_unique<media::engine::Playback>();
         try {
-            playback->open(path, &parent);
-            EXPECT_FALSE(playback->hasSound());
-            playback->play();
-            EXPECT_TRUE(waitFor([&] { return playback->atEnd(); }, 20000))
-                << "did not play to its end";
-            EXPECT_EQ(playback->position(), 10);
+            played = play(path);
         } catch (const Exception& e) {
             error = e.message().toStdString();
         }
-        playback.reset(); // returns: nothing waits on decoding for good
         log = standardError.text();
     }
     const long peak = statusKiB("VmHWM");
@@ -163,7 +206,10 @@ TEST_P(AbsurdFormat, PlaysWithoutTheStreamOrRefuses_withinBudget) {
         ASSERT_TRUE(error.has_value()) << "opened";
         EXPECT_EQ(error->rfind("Cannot open " + path + ": " + c.says, 0), 0u) << *error;
     } else {
-        EXPECT_FALSE(error.has_value()) << *error;
+        ASSERT_FALSE(error.has_value()) << *error;
+        EXPECT_FALSE(played->hadSound);
+        EXPECT_EQ(played->frameCount, kFrames) << "did not play to its end";
+        EXPECT_TRUE(played->threadEnded) << "its decode thread was left behind";
         // One line, naming the file and why.
         EXPECT_NE(log.find("vestora: " + path + ": plays without sound: " + c.says),
                   std::string::npos)

@@ -34,8 +34,10 @@ TEST(StuckDecode, Close_returns_andTheThreadLeftBehindEndsWhenItCan) {
     const int before = media::engine::decodeThreadsLeftRunning();
     {
         Held held;
-        auto playback = std::make_unique<media::engine::Playback>();
-        playback->open(clip(), &parent); // the usual clock: its sound buffer goes with it
+        // On a test clock: the sound thread is not ThreadSanitizer's to watch (README).
+        auto playback = std::make_unique<media::engine::Playback>(
+            std::make_shared<media::engine::ManualClock>());
+        playback->open(clip(), &parent);
         playback->play();
         ASSERT_TRUE(waitFor([] { return media::engine::decodeThreadsHeldForTests() == 1; }));
         playback.reset(); // returns, with the thread still held
