@@ -7,6 +7,9 @@
 //
 // Besides crashes, leaks and hangs it traps when the frame numbering breaks its promise:
 // indices start at 0 and only grow, and the clip's frame count covers the last index.
+// fuzz/run also has libFuzzer stop at any input that makes the process hold or ask for more
+// memory than one clip may (-rss_limit_mb, -malloc_limit_mb): a header declaring an absurd
+// format must be refused before anything is sized from it.
 
 #include "AudioBuffer.h"
 #include "AudioFormat.h"

@@ -36,7 +36,7 @@ int runProgram(int argc, char** argv) {
         Application->CreateForm(Form1);
     } catch (...) {
         Application->HandleStartupException(std::current_exception());
-        media::engine::setStuckSoundExitStatus(platform::kStartupFailed);
+        media::engine::setStuckExitStatus(platform::kStartupFailed);
         return platform::kStartupFailed;
     }
     // Whoever looks after the kiosk learns which build runs and whether its clips are right.

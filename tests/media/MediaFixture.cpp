@@ -1,5 +1,6 @@
 #include "MediaFixture.h"
 
+#include "Engine.h"
 #include "ScratchClips.h"
 #include "Wait.h"
 
@@ -9,6 +10,15 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+
+namespace {
+// A thread stuck inside a library when a test process ends (a decode thread left behind, the
+// sound thread) ends it at once with this status: a failure, whatever its tests said.
+[[maybe_unused]] const bool stuckThreadsFail = [] {
+    media::engine::setStuckExitStatus(1);
+    return true;
+}();
+} // namespace
 
 namespace mediatest {
 

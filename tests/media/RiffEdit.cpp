@@ -48,16 +48,20 @@ qsizetype need(qsizetype at, const char* what) {
     return at;
 }
 
-// The video stream's strh and strf payloads (the first stream list whose type is vids).
-std::pair<qsizetype, qsizetype> videoHeaders(const QByteArray& file) {
+// The strh and strf payloads of the first stream list whose type is `type`.
+std::pair<qsizetype, qsizetype> streamHeaders(const QByteArray& file, const char* type) {
     for (qsizetype at = find(file, "strl"); at >= 0;) {
         const qsizetype end = at + 8 + read32(file, at + 4);
         const qsizetype strh = need(find(file, "strh", at + 12, end), "strh");
-        if (isId(file, strh + 8, "vids"))
+        if (isId(file, strh + 8, type))
             return {strh + 8, need(find(file, "strf", at + 12, end), "strf") + 8};
         at = find(file, "strl", end);
     }
-    throw std::runtime_error("no video stream header in the clip");
+    throw std::runtime_error(std::string("no ") + type + " stream header in the clip");
+}
+
+std::pair<qsizetype, qsizetype> videoHeaders(const QByteArray& file) {
+    return streamHeaders(file, "vids");
 }
 
 } // namespace
@@ -116,6 +120,22 @@ void setVideoSize(QByteArray& file, std::uint32_t width, std::uint32_t height) {
     const auto [strh, strf] = videoHeaders(file);
     write32(file, strf + 4, width);
     write32(file, strf + 8, height);
+}
+
+void setVideoRate(QByteArray& file, std::uint32_t rate, std::uint32_t scale) {
+    const auto [strh, strf] = videoHeaders(file);
+    write32(file, strh + 20, scale);
+    write32(file, strh + 24, rate);
+}
+
+void setSoundRate(QByteArray& file, std::uint32_t rate) {
+    const auto [strh, strf] = streamHeaders(file, "auds");
+    write32(file, strf + 4, rate);
+}
+
+void setSoundChannels(QByteArray& file, std::uint16_t channels) {
+    const auto [strh, strf] = streamHeaders(file, "auds");
+    qToLittleEndian(channels, file.data() + strf + 2);
 }
 
 void moveSoundFirst(QByteArray& file) {

@@ -1,7 +1,7 @@
 #pragma once
 // Small surgery on AVI files written by the clip writer, to make the odd and the broken
 // files the player must cope with: empty "repeat the previous frame" chunks, an unknown
-// codec, absurd dimensions, a scrambled index.
+// codec, absurd dimensions, rates and channel counts, a scrambled index.
 
 #include <QByteArray>
 
@@ -22,6 +22,14 @@ void setVideoFourcc(QByteArray& file, const char (&fourcc)[5]);
 
 // Writes `width` x `height` into the main header and the video stream's bitmap header.
 void setVideoSize(QByteArray& file, std::uint32_t width, std::uint32_t height);
+
+// Writes the video stream header's rate and scale: rate / scale frames a second.
+void setVideoRate(QByteArray& file, std::uint32_t rate, std::uint32_t scale);
+
+// Writes the sound stream's sample rate (its WAVEFORMATEX's samples a second) or its
+// channel count, and nothing else: what a header damaged in one field says.
+void setSoundRate(QByteArray& file, std::uint32_t rate);
+void setSoundChannels(QByteArray& file, std::uint16_t channels);
 
 // Overwrites the idx1 index's offsets and sizes with seeded noise.
 void scrambleIndex(QByteArray& file, std::uint32_t seed);

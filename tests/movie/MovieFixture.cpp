@@ -1,6 +1,7 @@
 #include "MovieFixture.h"
 
 #include "ControlRegistry.h"
+#include "Engine.h"
 #include "FfmpegLoader.h"
 #include "Form.h"
 #include "ScratchClips.h"
@@ -9,6 +10,15 @@
 #include <QDir>
 #include <QFile>
 #include <QWindow>
+
+namespace {
+// A thread stuck inside a library when a test process ends (a decode thread left behind, the
+// sound thread) ends it at once with this status: a failure, whatever its tests said.
+[[maybe_unused]] const bool stuckThreadsFail = [] {
+    media::engine::setStuckExitStatus(1);
+    return true;
+}();
+} // namespace
 
 namespace movietest {
 

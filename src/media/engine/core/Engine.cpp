@@ -1,6 +1,7 @@
 #include "Engine.h"
 
 #include "AudioSink.h"
+#include "DecodeThread.h"
 #include "FfmpegLoader.h"
 
 namespace media::engine {
@@ -17,8 +18,9 @@ void loadLibraries() {
     loadFfmpeg();
 }
 
-void setStuckSoundExitStatus(int status) {
+void setStuckExitStatus(int status) {
     setExitStatus(status);
+    setStuckDecodeExitStatus(status);
 }
 
 } // namespace media::engine

@@ -25,21 +25,32 @@ constexpr std::chrono::milliseconds kOpenTimeout{5000};
 constexpr std::size_t kQueuedPictures = 2;
 } // namespace
 
+// What the decode thread uses. Shared with the thread, so that one left behind by a close
+// (stuck inside a library) keeps all of it until it ends: nothing in it belongs to the GUI.
+struct Feed {
+    PictureBounds bounds;
+    FrameQueue queue{kQueuedPictures};
+    std::shared_ptr<AudioBuffer> sound; // the output's buffer, when the clip is heard
+    std::unique_ptr<Pipeline> pipeline;
+};
+
 // Members are declared in the order they are built; the destructor takes them down in the
 // order that matters: the thread first, then what it used.
 struct Playback::Session {
     QPointer<QWidget> parent;
-    PictureBounds bounds;
-    FrameQueue queue{kQueuedPictures};
+    std::shared_ptr<Feed> feed = std::make_shared<Feed>();
+    PictureBounds& bounds = feed->bounds;
+    FrameQueue& queue = feed->queue;
     std::shared_ptr<AudioOutput> audio;
-    std::unique_ptr<Pipeline> pipeline;
     std::unique_ptr<PlaybackClock> clock;
     QPointer<VideoSurface> surface;
     std::unique_ptr<Presenter> presenter;
     std::unique_ptr<DecodeThread> thread;
 
+    Pipeline& pipeline() const { return *feed->pipeline; }
+
     ~Session() {
-        thread.reset(); // stops and joins
+        thread.reset(); // stops it, and joins it or leaves it behind with the feed
         presenter.reset();
         if (audio)
             audio->stop();
@@ -61,12 +72,14 @@ void Playback::open(const std::string& path, QWidget* surfaceParent) {
     auto s = std::make_unique<Session>();
     s->parent = surfaceParent;
     s->bounds.set(videoArea(surfaceParent->size()).size(), surfaceParent->devicePixelRatioF());
-    if (!givenClock)
+    if (!givenClock) {
         s->audio = AudioOutput::open();
-    s->pipeline = std::make_unique<Pipeline>(path, kOpenTimeout, s->bounds,
-                                             s->audio ? &s->audio->buffer() : nullptr,
-                                             s->audio ? s->audio->format() : AudioFormat{});
-    if (s->audio && !s->pipeline->facts().hasSound)
+        s->feed->sound = s->audio->sharedBuffer();
+    }
+    s->feed->pipeline =
+        std::make_unique<Pipeline>(path, kOpenTimeout, s->bounds, s->feed->sound.get(),
+                                   s->audio ? s->audio->format() : AudioFormat{});
+    if (s->audio && !s->pipeline().facts().hasSound)
         s->audio.reset(); // nothing to hear: the steady clock leads
     if (s->audio) {
         s->audio->setWanted(audible);
@@ -77,16 +90,16 @@ void Playback::open(const std::string& path, QWidget* surfaceParent) {
         source = s->audio ? std::shared_ptr<Clock>(s->audio) : std::make_shared<SteadyClock>();
     s->clock = std::make_unique<PlaybackClock>(std::move(source));
 
-    s->surface = new VideoSurface(surfaceParent, s->bounds, s->pipeline->facts().pictureSize);
+    s->surface = new VideoSurface(surfaceParent, s->bounds, s->pipeline().facts().pictureSize);
     s->queue.setImageMaker(s->surface->imageMaker());
-    s->surface->present(s->pipeline->takeFirstPicture());
+    s->surface->present(s->pipeline().takeFirstPicture());
     s->surface->show();
     if (s->surface->isVisible())
         s->surface->repaint(); // the first picture is on screen when open returns
 
     Session* raw = s.get();
     s->presenter = std::make_unique<Presenter>(
-        s->queue, *s->clock, s->pipeline->facts().frameRate, s->surface, [this, raw] {
+        s->queue, *s->clock, s->pipeline().facts().frameRate, s->surface, [this, raw] {
             if (raw->audio)
                 raw->audio->pause(); // nothing more to hear; the device may rest
             emit finished();
@@ -95,8 +108,8 @@ void Playback::open(const std::string& path, QWidget* surfaceParent) {
     s->queue.setWakeup([presenter] {
         QMetaObject::invokeMethod(presenter, &Presenter::wake, Qt::QueuedConnection);
     });
-    s->thread = std::make_unique<DecodeThread>(*s->pipeline, s->queue,
-                                               s->audio ? &s->audio->buffer() : nullptr);
+    s->thread = std::make_unique<DecodeThread>(s->feed, s->pipeline(), s->queue,
+                                               s->audio ? s->feed->sound.get() : nullptr);
     openPath = path;
     session = std::move(s);
 }
@@ -153,15 +166,15 @@ std::optional<std::int64_t> Playback::frameCount() const {
 }
 
 double Playback::framesPerSecond() const {
-    return session ? session->pipeline->facts().frameRate.toDouble() : 0.0;
+    return session ? session->pipeline().facts().frameRate.toDouble() : 0.0;
 }
 
 std::optional<double> Playback::durationSeconds() const {
-    return session ? session->pipeline->facts().durationSeconds : std::nullopt;
+    return session ? session->pipeline().facts().durationSeconds : std::nullopt;
 }
 
 QSize Playback::videoSize() const {
-    return session ? session->pipeline->facts().pictureSize : QSize();
+    return session ? session->pipeline().facts().pictureSize : QSize();
 }
 
 bool Playback::hasSound() const {

@@ -1,9 +1,12 @@
 #include "AudioDecoder.h"
 
 #include "CheckedMath.h"
+#include "DeclaredFormat.h"
 #include "Ffmpeg.h"
+#include "KioskLog.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace media::engine {
@@ -12,6 +15,10 @@ namespace {
 // A timestamp further than this from where the sound would continue is a real jump (a
 // gap or a cut in the file), not rounding or resampler delay.
 constexpr double kJumpSeconds = 0.1;
+// Output frames resampled at once (about 0.2 s at 48 kHz). Sound at a low rate becomes many
+// times its size at the device's, so it is resampled in slices of about this much output,
+// not a decoded frame at a time.
+constexpr std::int64_t kSliceFrames = 8192;
 
 AVSampleFormat toFfmpeg(SampleFormat format) {
     switch (format) {
@@ -48,18 +55,20 @@ std::int64_t soundFrameAt(std::optional<std::int64_t> next, std::int64_t pts, AV
 }
 
 std::unique_ptr<AudioDecoder> AudioDecoder::create(const AVStream* stream, AudioFormat output,
-                                                   AudioBuffer& buffer) {
+                                                   AudioBuffer& buffer, const std::string& name) {
     if (!stream || output.rate <= 0 || output.channels <= 0)
         return nullptr;
-    std::unique_ptr<AudioDecoder> decoder(new AudioDecoder(stream, output, buffer));
+    std::unique_ptr<AudioDecoder> decoder(new AudioDecoder(stream, output, buffer, name));
     if (!decoder->context || !decoder->frame)
         return nullptr;
     return decoder;
 }
 
-AudioDecoder::AudioDecoder(const AVStream* stream, AudioFormat output, AudioBuffer& buffer)
+AudioDecoder::AudioDecoder(const AVStream* stream, AudioFormat output, AudioBuffer& buffer,
+                           const std::string& name)
     : output(output)
     , buffer(buffer)
+    , name(name)
     , timeBase(stream->time_base) {
     const AVCodec* codec = ffmpeg().avcodec_find_decoder(stream->codecpar->codec_id);
     if (!codec)
@@ -92,13 +101,24 @@ bool AudioDecoder::decode(const AVPacket* packet) {
 }
 
 bool AudioDecoder::place(const AVFrame* decoded) {
+    // The header was checked before the decoder was made; what a decoder makes of the
+    // data may still claim otherwise. Such sound is skipped, the rest plays.
+    if (const auto why = soundRefusal(decoded->sample_rate, decoded->ch_layout.nb_channels)) {
+        if (!refusalLogged)
+            platform::kioskLog(
+                QString::fromStdString(name + ": part of its sound is left out: " + *why));
+        refusalLogged = true;
+        return true;
+    }
+    const Input input{decoded->sample_rate, decoded->ch_layout.nb_channels, decoded->format};
+    if (resampler && input != resampled)
+        resampler.reset(); // the sound changed its form: a resampler for the new one
     if (!resampler) {
         AVChannelLayout in{};
-        if (decoded->ch_layout.order != AV_CHANNEL_ORDER_UNSPEC &&
-            decoded->ch_layout.nb_channels > 0)
+        if (decoded->ch_layout.order != AV_CHANNEL_ORDER_UNSPEC)
             ffmpeg().av_channel_layout_copy(&in, &decoded->ch_layout);
         else
-            ffmpeg().av_channel_layout_default(&in, std::max(1, decoded->ch_layout.nb_channels));
+            ffmpeg().av_channel_layout_default(&in, decoded->ch_layout.nb_channels);
         AVChannelLayout out{};
         ffmpeg().av_channel_layout_default(&out, output.channels);
         SwrContext* raw = nullptr;
@@ -112,9 +132,28 @@ bool AudioDecoder::place(const AVFrame* decoded) {
             resampler.reset();
             return true; // unplayable sound: the clip goes on silent
         }
+        resampled = input;
     }
     next = soundFrameAt(next, decoded->best_effort_timestamp, timeBase, originSeconds, output.rate);
-    return convert(const_cast<const std::uint8_t**>(decoded->extended_data), decoded->nb_samples);
+
+    const auto format = static_cast<AVSampleFormat>(decoded->format);
+    const int sampleBytes = ffmpeg().av_get_bytes_per_sample(format);
+    const bool planar = ffmpeg().av_sample_fmt_is_planar(format) != 0;
+    const int planes = planar ? input.channels : 1;
+    const int frameBytes = sampleBytes * (planar ? 1 : input.channels);
+    if (sampleBytes <= 0)
+        return true;
+    const int step = static_cast<int>(std::clamp<std::int64_t>(
+        kSliceFrames * input.rate / output.rate, 1, std::max(decoded->nb_samples, 1)));
+    std::array<const std::uint8_t*, kMaxSoundChannels> slice{};
+    for (int done = 0; done < decoded->nb_samples; done += step) {
+        for (int p = 0; p < planes; ++p)
+            slice[static_cast<std::size_t>(p)] =
+                decoded->extended_data[p] + static_cast<std::ptrdiff_t>(done) * frameBytes;
+        if (!convert(slice.data(), std::min(step, decoded->nb_samples - done)))
+            return false;
+    }
+    return true;
 }
 
 bool AudioDecoder::convert(const std::uint8_t** input, int frames) {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace media::engine {
@@ -27,8 +28,10 @@ std::int64_t soundFrameAt(std::optional<std::int64_t> next, std::int64_t pts, AV
 class AudioDecoder {
 public:
     // Null when the stream cannot be decoded or resampled: the clip then plays silent.
+    // `name` (the clip's path) names it in the kiosk's log, which is told once of sound
+    // decoded in a form no output can take (DeclaredFormat.h), skipped.
     static std::unique_ptr<AudioDecoder> create(const AVStream* stream, AudioFormat output,
-                                                AudioBuffer& buffer);
+                                                AudioBuffer& buffer, const std::string& name);
 
     // Clip time 0 in this stream's seconds (the first picture's timestamp).
     void setOriginSeconds(double seconds) { originSeconds = seconds; }
@@ -37,15 +40,27 @@ public:
     bool decode(const AVPacket* packet);
 
 private:
-    AudioDecoder(const AVStream* stream, AudioFormat output, AudioBuffer& buffer);
+    AudioDecoder(const AVStream* stream, AudioFormat output, AudioBuffer& buffer,
+                 const std::string& name);
     bool place(const AVFrame* frame);
     bool convert(const std::uint8_t** input, int frames);
 
+    // The form of the sound the resampler was made for.
+    struct Input {
+        int rate = 0;
+        int channels = 0;
+        int format = -1;
+        bool operator==(const Input&) const = default;
+    };
+
     AudioFormat output;
     AudioBuffer& buffer;
+    std::string name;
     AVRational timeBase;
     CodecContextPtr context;
     ResampleContextPtr resampler;
+    Input resampled;
+    bool refusalLogged = false;
     FramePtr frame;
     std::vector<std::uint8_t> converted;
     double originSeconds = 0.0;

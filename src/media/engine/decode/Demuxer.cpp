@@ -1,6 +1,8 @@
 #include "Demuxer.h"
 
+#include "DeclaredFormat.h"
 #include "Ffmpeg.h"
+#include "KioskLog.h"
 #include "OpenError.h"
 
 #include <cerrno>
@@ -139,10 +141,19 @@ void Demuxer::openFormat(const std::string& path) {
     videoIndex = bestVideoStream(format.get());
     if (videoIndex < 0)
         throwOpenError(path, "not a video file");
+    // What the header claims is checked before anything is sized from it (the picture's
+    // size by the video decoder, which also checks every picture it makes).
+    if (const auto why = frameRateRefusal(*videoStream()))
+        throwOpenError(path, *why);
     audioIndex =
         ffmpeg().av_find_best_stream(format.get(), AVMEDIA_TYPE_AUDIO, -1, videoIndex, nullptr, 0);
-    if (audioIndex < 0)
+    if (audioIndex < 0) {
         audioIndex = -1;
+    } else if (const auto why = soundRefusal(*format->streams[audioIndex]->codecpar)) {
+        // The clip plays without it; its operators learn why.
+        platform::kioskLog(QString::fromStdString(path + ": plays without sound: " + *why));
+        audioIndex = -1;
+    }
     for (unsigned i = 0; i < format->nb_streams; ++i)
         if (static_cast<int>(i) != videoIndex && static_cast<int>(i) != audioIndex)
             format->streams[i]->discard = AVDISCARD_ALL;

@@ -42,6 +42,7 @@ namespace media::engine {
     X(avutil, av_malloc)                                                                           \
     X(avutil, av_rescale)                                                                          \
     X(avutil, av_rescale_q_rnd)                                                                    \
+    X(avutil, av_sample_fmt_is_planar)                                                             \
     X(avutil, av_strerror)                                                                         \
     X(swresample, swr_alloc_set_opts2)                                                             \
     X(swresample, swr_convert)                                                                     \

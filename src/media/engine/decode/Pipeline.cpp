@@ -85,7 +85,7 @@ Pipeline::Decoding::Decoding(const std::string& path, std::chrono::milliseconds 
     , video(demuxer.videoStream(), path)
     , timeline(demuxer.videoStream()->time_base, rateOf(demuxer.videoStream()))
     , bounds(bounds)
-    , audioDecoder(audio ? AudioDecoder::create(demuxer.audioStream(), audioFormat, *audio)
+    , audioDecoder(audio ? AudioDecoder::create(demuxer.audioStream(), audioFormat, *audio, path)
                          : nullptr)
     , packet(ffmpeg().av_packet_alloc()) {
     if (!packet)

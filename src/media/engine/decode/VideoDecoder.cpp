@@ -1,5 +1,6 @@
 #include "VideoDecoder.h"
 
+#include "DeclaredFormat.h"
 #include "Ffmpeg.h"
 #include "OpenError.h"
 
@@ -22,11 +23,6 @@ std::string codecName(const AVCodecParameters* parameters) {
 
 } // namespace
 
-bool VideoDecoder::acceptableSize(int width, int height) {
-    return width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide &&
-           static_cast<long long>(width) * height <= kMaxPixels;
-}
-
 VideoDecoder::VideoDecoder(const AVStream* stream, const std::string& path) {
     const AVCodecParameters* parameters = stream->codecpar;
     const AVCodec* codec = ffmpeg().avcodec_find_decoder(parameters->codec_id);
@@ -34,10 +30,9 @@ VideoDecoder::VideoDecoder(const AVStream* stream, const std::string& path) {
         throwOpenError(path, "no decoder for its video (codec " + codecName(parameters) + ")");
     // Zero is allowed here: some streams say their size only in the first picture, which
     // is checked again before it is converted.
-    if ((parameters->width != 0 || parameters->height != 0) &&
-        !acceptableSize(parameters->width, parameters->height))
-        throwOpenError(path, "the video is too large (" + std::to_string(parameters->width) + "x" +
-                                 std::to_string(parameters->height) + ")");
+    if (parameters->width != 0 || parameters->height != 0)
+        if (const auto why = pictureRefusal(parameters->width, parameters->height))
+            throwOpenError(path, *why);
 
     context.reset(ffmpeg().avcodec_alloc_context3(codec));
     frame.reset(ffmpeg().av_frame_alloc());
@@ -51,7 +46,7 @@ VideoDecoder::VideoDecoder(const AVStream* stream, const std::string& path) {
     // would add their own delay and memory to every open.
     context->thread_count = 1;
     // The size check above must hold for what the decoder allocates too.
-    context->max_pixels = kMaxPixels;
+    context->max_pixels = kMaxPicturePixels;
     err = ffmpeg().avcodec_open2(context.get(), codec, nullptr);
     if (err < 0)
         throwOpenError(path, "its video cannot be decoded (codec " + codecName(parameters) + ")");
@@ -69,7 +64,7 @@ const AVFrame* VideoDecoder::receive() {
         const int err = ffmpeg().avcodec_receive_frame(context.get(), frame.get());
         if (err < 0)
             return nullptr;
-        if (acceptableSize(frame->width, frame->height))
+        if (!pictureRefusal(frame->width, frame->height))
             return frame.get();
         ffmpeg().av_frame_unref(frame.get()); // a damaged header claimed an absurd size: skip it
     }

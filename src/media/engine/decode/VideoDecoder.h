@@ -15,7 +15,8 @@ namespace media::engine {
 class VideoDecoder {
 public:
     // Throws Exception "Cannot open PATH: ..." when there is no decoder for the stream or
-    // its pictures would be absurdly large.
+    // its pictures would be absurdly large (DeclaredFormat.h). Pictures decoded at such a
+    // size (a damaged picture header) are skipped.
     VideoDecoder(const AVStream* stream, const std::string& path);
 
     // Hands a packet to the decoder; nullptr starts draining at the end of the stream.
@@ -24,11 +25,6 @@ public:
     // The next decoded picture, or nullptr when the decoder needs more input. The frame
     // stays valid until the next call.
     const AVFrame* receive();
-
-    // Pictures at most this many pixels are accepted (about 256 MiB once converted).
-    static constexpr long long kMaxPixels = 64LL * 1024 * 1024;
-    static constexpr int kMaxSide = 16384;
-    static bool acceptableSize(int width, int height);
 
 private:
     CodecContextPtr context;

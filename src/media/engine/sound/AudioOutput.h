@@ -36,6 +36,8 @@ public:
 
     AudioFormat format() const { return outputFormat; }
     AudioBuffer& buffer() { return *samples; }
+    // The same buffer, for a decoder that may outlive this output.
+    std::shared_ptr<AudioBuffer> sharedBuffer() const { return samples; }
 
     void start(); // starts or resumes
     void pause();

@@ -23,9 +23,10 @@ void whenLibrariesReady(QObject* receiver, std::function<void()> then);
 // Loads them now, waiting for a load under way. Throws Exception on failure.
 void loadLibraries();
 
-// The status the process ends with when the sound thread, stuck on a sound server that
-// stopped answering, is not waited for at the end (0 unless told).
-void setStuckSoundExitStatus(int status);
+// The status the process ends with when a thread stuck inside a library is not waited for
+// at the end (0 unless told): the sound thread on a sound server that stopped answering, or
+// a clip's decode thread that did not stop when its clip was closed.
+void setStuckExitStatus(int status);
 
 // Decodes the clip at `path` to its end as fast as it goes, on a thread of its own, and
 // returns the frame count a player comes to rest at; nothing once `stop` is requested.

@@ -22,7 +22,8 @@
 // the clip plays silent on that clock. Whether the sound is heard follows setAudible()
 // and, between players, AudioFocus; nothing here waits on the sound server. close() and the
 // destructor stop and join the decode thread within about one frame's decoding time, whatever it is
-// doing.
+// doing; one stuck inside a library is waited for a quarter of a second at most and left
+// behind (DecodeThread.h), so neither waits on decoding for good.
 //
 // Threads: every member function is for the GUI thread only. The decode thread touches
 // only the pipeline, the frame queue and the sound buffer, never a widget (see their
