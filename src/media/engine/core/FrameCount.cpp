@@ -18,10 +18,18 @@ constexpr QSize kCountingSize{32, 24};
 } // namespace
 
 std::optional<std::int64_t> countFrames(const std::string& path, std::stop_token stop) {
-    PictureBounds bounds;
-    bounds.set(kCountingSize);
-    FrameQueue queue{2};
-    Pipeline pipeline(path, kOpenTimeout, bounds, nullptr, AudioFormat{});
+    // What the decode thread uses, kept alive by it should it be left behind, stuck.
+    struct Counting {
+        PictureBounds bounds;
+        FrameQueue queue{2};
+        std::unique_ptr<Pipeline> pipeline;
+    };
+    auto counting = std::make_shared<Counting>();
+    counting->bounds.set(kCountingSize);
+    counting->pipeline =
+        std::make_unique<Pipeline>(path, kOpenTimeout, counting->bounds, nullptr, AudioFormat{});
+    FrameQueue& queue = counting->queue;
+    Pipeline& pipeline = *counting->pipeline;
     (void)pipeline.takeFirstPicture();
 
     std::mutex mutex;
@@ -32,7 +40,7 @@ std::optional<std::int64_t> countFrames(const std::string& path, std::stop_token
         woken = true;
         delivered.notify_one();
     });
-    DecodeThread decoder(pipeline, queue, nullptr);
+    DecodeThread decoder(counting, pipeline, queue, nullptr);
     const std::stop_callback onStop(stop, [&] {
         queue.stop();
         std::lock_guard lock(mutex);
