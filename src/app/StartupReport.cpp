@@ -34,7 +34,8 @@ void StartupReport::startCheck() {
         return; // the first open says why, in its box and its line
     check = std::jthread([dir = dir](std::stop_token stop) {
         pthread_setname_np(pthread_self(), "clip-check");
-        // Linux gives each thread a nice value of its own.
+        // Linux gives each thread a nice value of its own, and a thread started from here
+        // (the count's decode thread) inherits it.
         setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
         const auto problems = media::checkClips(
             dir,
