@@ -2,14 +2,8 @@
 # A clip that is missing: an error box titled after the executable; after OK and Back the
 # selection screen is up and the program goes on.
 # Usage: missing-clip.sh VESTORA MAKE_CLIPS SOURCE_DIR
-source "$(dirname "$0")/lib.sh"
-exe="$1"
-MAKE_CLIPS="$2"
-ASSETS="$3/assets"
-
-start_display 1280x1024
-dir=$(install_dir "$exe")
-make_clips "$dir"
+source "$(dirname "$0")/preamble.sh"
+open_desktop
 rm "$dir/man_eng.avi"
 start_app "$dir/vestora"
 wait_window "Vestora 05 Vol. 1 "
