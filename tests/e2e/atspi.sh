@@ -4,9 +4,7 @@
 # on a private session bus with its own accessibility bus, so that no desktop's bus and no
 # other test's are involved.
 # Usage: atspi.sh VESTORA MAKE_CLIPS SOURCE_DIR
-source "$(dirname "$0")/lib.sh"
-exe="$1"
-MAKE_CLIPS="$2"
+source "$(dirname "$0")/preamble.sh"
 
 # Debian's own interpreter: pyatspi is a Debian package, which another python3 earlier on
 # PATH does not see.

@@ -74,7 +74,9 @@ visit_by_clicks() {
     expect_screen english 10
     click "$SPOT_CLOSE"
     gone() { ! kill -0 "$APP_PID" 2>/dev/null; }
-    poll 10 gone || fail "Close did not end the program"
+    # A sanitized build checks for leaks on the way out.
+    poll $((10 + ${E2E_EXIT_GRACE:-0})) gone || fail "Close did not end the program"
+    no_sanitizer_report "$E2E_TMP/cage.log"
     # The restart loop it runs in ends with it: Close is not a failure. Once the loop is
     # gone, nothing is left to start the program again.
     poll 10 none_left || fail "the restart loop went on after Close"
@@ -109,7 +111,7 @@ none_left() { ! pgrep -f "$loop_and_program" >/dev/null; }
 # A failure: the program killed outright. The loop starts it again, at the start screen.
 killed_and_restarted() {
     local killed=$APP_PID
-    kill -KILL "$killed"
+    kill_own -KILL "$killed"
     another() {
         local now
         now=$(pgrep -f "^$dir/vestora\$" || true)
@@ -170,13 +172,15 @@ run_under_cage() {
     if [ "$compositor" = cage ]; then
         # cage gone at once, as in a crash: the loop ends too, instead of starting for ever
         # a program that has no display left.
-        kill -KILL "$cage_pid"
+        kill_own -KILL "$cage_pid"
         wait "$cage_pid" 2>/dev/null || true
         poll 20 none_left || fail "the restart loop outlived cage"
         echo "with cage gone, the loop ended"
     fi
     end_patterns
-    kill "$cage_pid" 2>/dev/null || true
+    no_sanitizer_report "$E2E_TMP/cage.log"
+    # Under cage it was killed and reaped above: its number may be another process's now.
+    kill_own "$cage_pid"
     wait "$cage_pid" 2>/dev/null || true
 }
 

@@ -3,14 +3,8 @@
 # recognised by screenshot; the focus ring shows only once a key has been used, and a click
 # hides it again.
 # Usage: keys.sh VESTORA MAKE_CLIPS SOURCE_DIR
-source "$(dirname "$0")/lib.sh"
-exe="$1"
-MAKE_CLIPS="$2"
-ASSETS="$3/assets"
-
-start_display 1280x1024
-dir=$(install_dir "$exe")
-make_clips "$dir"
+source "$(dirname "$0")/preamble.sh"
+open_desktop
 open_at_start "$dir"
 SCREEN_TOLERANCE=$RING_TOLERANCE
 

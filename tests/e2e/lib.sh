@@ -11,7 +11,9 @@ export SPEECHD_ADDRESS="unix_socket:$E2E_TMP/no-speech-service" SPEECHD_CMD=/bin
 E2E_PIDS=()
 # Command lines (pkill -f patterns) of processes that are not children of the test, ended
 # first: a restart loop a compositor started would otherwise outlive it and start the
-# program again and again.
+# program again and again. Once the compositor is gone they are no longer descendants of
+# the test, so kill_own cannot reach them; each pattern names a path inside this test's own
+# E2E_TMP, which no other process runs.
 E2E_PATTERNS=()
 
 # Ends every process E2E_PATTERNS names, at once.
@@ -40,7 +42,6 @@ fail() {
         set +e
         wait "$APP_PID"
         echo "the program had ended with $?" >&2
-        describe_xvfb >&2
     elif [ -n "${APP_PID:-}" ]; then
         # Still running: what it shows and where each of its threads stands.
         echo "the windows on the display:" >&2
@@ -52,15 +53,26 @@ fail() {
                 grep -E '^(Thread|#)' >&2
         fi
     fi
+    # A display that has gone under the program says how, and who signalled it.
+    if [ -n "${XVFB_PID:-}" ]; then
+        if ! kill -0 "$XVFB_PID" 2>/dev/null ||
+            { [ -n "${APP_PID:-}" ] && ! kill -0 "$APP_PID" 2>/dev/null; }; then
+            describe_xvfb >&2
+        fi
+    fi
     [ -f "$E2E_TMP/shot.png" ] && cp "$E2E_TMP/shot.png" "/tmp/vestora-e2e-failure-$$.png" &&
         echo "last screenshot: /tmp/vestora-e2e-failure-$$.png" >&2
     exit 1
 }
 
-# poll and start_display [WIDTHxHEIGHT] (Xvfb and openbox, ready; exports DISPLAY).
+# poll and start_display [WIDTHxHEIGHT] (Xvfb and openbox, ready; exports DISPLAY), the
+# server's signals recorded.
 DISPLAY_TMP="$E2E_TMP"
+DISPLAY_TRACE_SIGNALS=1
 # shellcheck source=display.sh
 source "$(dirname "${BASH_SOURCE[0]}")/display.sh"
+# Listed, for a failure elsewhere to name this test as a signal's sender (display.sh).
+echo "$$ $(date +%T) $0 ${*:4}" >>"$E2E_SHELLS" 2>/dev/null || true
 
 # Lays out an install directory: the executable copied in, plus whatever the test puts there.
 install_dir() {
@@ -164,6 +176,20 @@ wait_exit() {
     wait "$APP_PID"
     APP_EXIT=$?
     set -e
+}
+
+# no_sanitizer_report FILE: fails when FILE, where a program's standard error went, holds a
+# sanitizer's report (a leak found at exit, say). A program a compositor started is not the
+# test's child, so its exit code, which the report changes, cannot tell.
+no_sanitizer_report() {
+    local pattern='(ERROR|SUMMARY): [A-Za-z]+Sanitizer|: runtime error: '
+    grep -qE "$pattern" "$1" 2>/dev/null || return 0
+    # Each finding with the first frames of its stack, which name whose it is.
+    echo "a sanitizer's report in $(basename "$1"):" >&2
+    awk -v pattern="$pattern" '
+        $0 ~ pattern || /leak of|^SUMMARY/ { print; next }
+        /^    #[0-9]+ / { if (substr($1, 2) + 0 <= 12) print }' "$1" | head -n 400 >&2
+    fail "the program's sanitizer reported a fault"
 }
 
 # Screens, recognised by what the screenshot shows where the layout puts the pictures.

@@ -4,14 +4,8 @@
 # clip lasts 26.7 s). It plays through the mark and to its own end, and rests there: the
 # panel stays up the whole time, and Back still leaves it.
 # Usage: long-clip.sh VESTORA MAKE_CLIPS SOURCE_DIR
-source "$(dirname "$0")/lib.sh"
-exe="$1"
-MAKE_CLIPS="$2"
-ASSETS="$3/assets"
-
-start_display 1280x1024
-dir=$(install_dir "$exe")
-make_clips "$dir"
+source "$(dirname "$0")/preamble.sh"
+open_desktop
 # Written by FFmpeg's own encoder rather than ours, as a clip from elsewhere would be.
 ffmpeg -loglevel error -y -f lavfi -i "testsrc=size=160x120:rate=15" -frames:v 400 \
     -c:v mpeg4 -an "$dir/main_eng.avi"

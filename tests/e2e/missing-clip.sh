@@ -5,14 +5,8 @@
 # man's, never opened by this English visit), a summary, and the box's text, each in one line
 # naming the file; the visitor sees nothing of it.
 # Usage: missing-clip.sh VESTORA MAKE_CLIPS SOURCE_DIR
-source "$(dirname "$0")/lib.sh"
-exe="$1"
-MAKE_CLIPS="$2"
-ASSETS="$3/assets"
-
-start_display 1280x1024
-dir=$(install_dir "$exe")
-make_clips "$dir"
+source "$(dirname "$0")/preamble.sh"
+open_desktop
 rm "$dir/man_eng.avi"
 head -c 3000 "$dir/man.avi" | tr 'A-Za-z' 'N-ZA-Mn-za-m' >"$dir/damaged" && mv "$dir/damaged" "$dir/man.avi"
 start_app_apart "$dir/vestora"

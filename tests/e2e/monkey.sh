@@ -10,10 +10,7 @@
 # baseline is read after MONKEY_WARMUP_STEPS (50, some 15 s); MONKEY_REPORT_EVERY reads the
 # figures at home every so many steps and MONKEY_LOG sends the steps to a file (bench/monkey
 # uses both).
-source "$(dirname "$0")/lib.sh"
-exe="$1"
-MAKE_CLIPS="$2"
-ASSETS="$3/assets"
+source "$(dirname "$0")/preamble.sh"
 PYTHON=/usr/bin/python3
 
 seed="${MONKEY_SEED:-$(od -An -N4 -tu4 /dev/urandom | tr -d ' ')}"

@@ -5,10 +5,7 @@
 # Orca alone speaks, through a private speech-dispatcher. Keys choose English; Orca names
 # the buttons with their roles and descriptions and speaks the program's announcements.
 # Usage: orca.sh VESTORA MAKE_CLIPS SOURCE_DIR
-source "$(dirname "$0")/lib.sh"
-exe="$1"
-MAKE_CLIPS="$2"
-ASSETS="$3/assets"
+source "$(dirname "$0")/preamble.sh"
 # shellcheck source=pulse.sh
 source "$(dirname "$0")/pulse.sh"
 # shellcheck source=session-bus.sh

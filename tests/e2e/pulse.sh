@@ -60,7 +60,7 @@ rms() {
     span=$(awk -v s="$1" 'BEGIN { printf "%d", s * 48000 * 4 }')
     recorded() { [ "$(stat -c %s "$file")" -ge $((from + span)) ]; }
     poll 30 recorded || fail "the monitor gave too little sound"
-    kill "$pid"
+    kill_own "$pid"
     wait "$pid" 2>/dev/null || true
     sox "$file" -n stat 2>&1 | awk '/^RMS +amplitude/ {print $3}'
 }
@@ -85,7 +85,10 @@ below() { awk -v l="$1" -v t="$2" 'BEGIN { exit !(l < t) }'; }
 #   recorded_peak SINK the largest amplitude in it so far, 0 to 1
 record_from() {
     local file="$E2E_TMP/record-$1.raw" pid_var="RECORD_PID_${1//[^A-Za-z0-9]/_}"
-    [ -n "${!pid_var:-}" ] && { kill "${!pid_var}" 2>/dev/null || true; wait "${!pid_var}" 2>/dev/null || true; }
+    if [ -n "${!pid_var:-}" ]; then
+        kill_own "${!pid_var}"
+        wait "${!pid_var}" 2>/dev/null || true
+    fi
     rm -f "$file"
     parec --device="$1.monitor" --raw --format=s16le --rate=48000 --channels=2 >"$file" &
     printf -v "$pid_var" %s "$!"

@@ -188,7 +188,7 @@ run_x11() {
     local w h
     w=$(px 1280) h=$(px 1024)
     start_bare_display "${w}x$h"
-    local xvfb=${DISPLAY_PIDS[-1]}
+    local xvfb=$XVFB_PID tracer=${DISPLAY_PIDS[-1]}
     QT_SCALE_FACTOR=$RATIO start_app "$dir/vestora"
     wait_window "Vestora 05 Vol. 1 "
     covers_screen() {
@@ -202,8 +202,8 @@ run_x11() {
     check_visit
     wait_exit 10
     [ "$APP_EXIT" -eq 0 ] || fail "exit code $APP_EXIT"
-    kill "$xvfb"
-    wait "$xvfb" 2>/dev/null || true
+    kill_own "$xvfb"
+    wait "$tracer" 2>/dev/null || true
     echo "X11 at $RATIO: PASS"
 }
 
@@ -237,7 +237,9 @@ run_sway() {
     CLIENT_X=0 CLIENT_Y=0 OUTER_W=1280 OUTER_H=720
     check_visit
     gone() { ! kill -0 "$APP_PID" 2>/dev/null; }
-    poll 10 gone || fail "Close did not end the program"
+    # A sanitized build checks for leaks on the way out.
+    poll $((10 + ${E2E_EXIT_GRACE:-0})) gone || fail "Close did not end the program"
+    no_sanitizer_report "$WL_DIR/app.log"
     exec {POINTER[1]}>&-
     wait "$POINTER_PID" 2>/dev/null || true
     local subsurfaces
@@ -251,7 +253,7 @@ run_sway() {
             fail "no picture went to a subsurface"
         echo "subsurfaces: $subsurfaces"
     fi
-    kill "$sway_pid" 2>/dev/null || true
+    kill_own "$sway_pid"
     wait "$sway_pid" 2>/dev/null || true
     echo "sway at $RATIO ${mode:-(subsurface)}: PASS"
 }
@@ -292,8 +294,9 @@ run_sway_move() {
     as_wayland_user swaymsg -s "$ipc" "[pid=$APP_PID] kill" >/dev/null ||
         fail "sway did not close the window"
     gone() { ! kill -0 "$APP_PID" 2>/dev/null; }
-    poll 20 gone || fail "closing its window did not end the program"
-    kill "$sway_pid" 2>/dev/null || true
+    poll $((20 + ${E2E_EXIT_GRACE:-0})) gone || fail "closing its window did not end the program"
+    no_sanitizer_report "$WL_DIR/app.log"
+    kill_own "$sway_pid"
     wait "$sway_pid" 2>/dev/null || true
     echo "sway, moved from 1 to 2: PASS"
 }

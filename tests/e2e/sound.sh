@@ -8,10 +8,7 @@
 # plays, and Close still ends the program with 0 at once. Thresholds tell a tone from
 # silence, never time.
 # Usage: sound.sh VESTORA MAKE_CLIPS SOURCE_DIR
-source "$(dirname "$0")/lib.sh"
-exe="$1"
-MAKE_CLIPS="$2"
-ASSETS="$3/assets"
+source "$(dirname "$0")/preamble.sh"
 
 # shellcheck source=pulse.sh
 source "$(dirname "$0")/pulse.sh"
@@ -20,7 +17,7 @@ readonly SINK=vestora_e2e
 start_pulse "$SINK"
 server=$PULSE_PID
 # A stopped server takes no signal but SIGKILL and SIGCONT: it is woken before the clean-up.
-trap 'kill -CONT $server 2>/dev/null; e2e_cleanup' EXIT
+trap 'kill_own -CONT "$server"; e2e_cleanup' EXIT
 
 # expect_sound heard|silent WHAT: a second measured against the threshold. Silence must be
 # there at once; a sound that comes back may take its time to reach the device, so a
@@ -85,7 +82,7 @@ expect_screen playback 5
 expect_sound heard "the next clip"
 
 # A server that stops answering mid-clip holds nothing up: not the next click, not Close.
-kill -STOP "$server"
+kill_own -STOP "$server"
 click "$SPOT_BACK"
 expect_screen english 5
 click "$SPOT_MAN_ENG"
@@ -93,5 +90,5 @@ expect_screen playback 5
 click "$SPOT_CLOSE"
 wait_exit 10
 [ "$APP_EXIT" -eq 0 ] || fail "exit code $APP_EXIT with the sound server stopped"
-kill -CONT "$server"
+kill_own -CONT "$server"
 echo "PASS"

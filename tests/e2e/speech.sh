@@ -6,10 +6,7 @@
 # turns it off again; with a screen reader running (as the accessibility bus says) keys say
 # nothing either, so nothing is said twice.
 # Usage: speech.sh VESTORA MAKE_CLIPS SOURCE_DIR
-source "$(dirname "$0")/lib.sh"
-exe="$1"
-MAKE_CLIPS="$2"
-ASSETS="$3/assets"
+source "$(dirname "$0")/preamble.sh"
 # shellcheck source=pulse.sh
 source "$(dirname "$0")/pulse.sh"
 # shellcheck source=session-bus.sh

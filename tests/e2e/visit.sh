@@ -1,14 +1,8 @@
 #!/usr/bin/env bash
 # A whole visit by clicks at the painted labels, each screen recognised by screenshot.
 # Usage: visit.sh VESTORA MAKE_CLIPS SOURCE_DIR
-source "$(dirname "$0")/lib.sh"
-exe="$1"
-MAKE_CLIPS="$2"
-ASSETS="$3/assets"
-
-start_display 1280x1024
-dir=$(install_dir "$exe")
-make_clips "$dir"
+source "$(dirname "$0")/preamble.sh"
+open_desktop
 # The English introduction plays long enough (half a minute) to press Back in the middle of
 # it even on a loaded machine, where each screenshot check can take seconds.
 "$MAKE_CLIPS" "$dir" --fps 5 --size 160x120 --only main_eng.avi >/dev/null

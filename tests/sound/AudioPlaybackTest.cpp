@@ -5,8 +5,8 @@
 
 #include "MediaFixture.h"
 #include "SoundServer.h"
+#include "Spawn.h"
 
-#include <QProcess>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
@@ -44,15 +44,12 @@ std::string adpcmClip(std::string& why) {
         why = "ffmpeg is not installed (scripts/deps)";
         return {};
     }
-    QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"),
-                 {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
-                  QStringLiteral("-i"), QString::fromStdString(source), QStringLiteral("-c:v"),
-                  QStringLiteral("copy"), QStringLiteral("-c:a"), QStringLiteral("adpcm_ms"),
-                  QString::fromStdString(target)});
-    if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0) {
-        why =
-            "ffmpeg could not write the ADPCM clip: " + ffmpeg.readAllStandardError().toStdString();
+    const auto ffmpeg = testsupport::runToEnd(
+        {"ffmpeg", "-v", "error", "-y", "-i", source, "-c:v", "copy", "-c:a", "adpcm_ms", target},
+        60000);
+    if (!ffmpeg || ffmpeg->exitCode != 0) {
+        why = "ffmpeg could not write the ADPCM clip: " +
+              (ffmpeg ? ffmpeg->output : "it did not end in time");
         return {};
     }
     return target;

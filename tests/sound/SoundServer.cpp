@@ -1,10 +1,10 @@
 #include "SoundServer.h"
 
+#include "Spawn.h"
 #include "Wait.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -27,18 +27,13 @@ bool tool(const char* name) {
 
 // Runs a short command to its end; its standard output and error, or nothing.
 std::optional<QString> run(const QString& program, const QStringList& args, int timeoutMs) {
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, args);
-    if (!process.waitForFinished(timeoutMs)) {
-        process.kill();
-        process.waitForFinished(1000);
+    std::vector<std::string> argv{program.toStdString()};
+    for (const QString& arg : args)
+        argv.push_back(arg.toStdString());
+    const auto finished = testsupport::runToEnd(argv, timeoutMs);
+    if (!finished || finished->exitCode != 0)
         return std::nullopt;
-    }
-    const QString out = QString::fromLocal8Bit(process.readAll());
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        return std::nullopt;
-    return out;
+    return QString::fromStdString(finished->output);
 }
 
 } // namespace
@@ -89,15 +84,20 @@ bool SoundServer::start(std::string& why) {
         ::setenv("HOME", home.constData(), 1);
         ::unsetenv("PULSE_SERVER");
         const QByteArray native = "socket=" + socket;
+        // Without the shared ring buffer for commands (streams still share memory): once a
+        // server has been killed mid-clip, libpulse's own thread can still be reading the
+        // dead server's ring buffer while Qt Multimedia tears its engine down at exit, and
+        // crashes there. Seen under the thread sanitizer, whose pace widens that window.
         const QByteArray sink = QByteArray("sink_name=") + kSink + " rate=48000";
         const int null = ::open("/dev/null", O_WRONLY);
         ::dup2(null, 1);
         ::dup2(null, 2);
-        ::execlp("pulseaudio", "pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1",
-                 "--use-pid-file=no", "--disallow-module-loading=no", "-L",
-                 ("module-native-protocol-unix auth-anonymous=1 " + native).constData(), "-L",
-                 ("module-null-sink " + sink).constData(), "--log-target=stderr",
-                 static_cast<char*>(nullptr));
+        ::execlp(
+            "pulseaudio", "pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1",
+            "--use-pid-file=no", "--disallow-module-loading=no", "-L",
+            ("module-native-protocol-unix auth-anonymous=1 srbchannel=no " + native).constData(),
+            "-L", ("module-null-sink " + sink).constData(), "--log-target=stderr",
+            static_cast<char*>(nullptr));
         ::_exit(127);
     }
     if (pid < 0) {
@@ -175,21 +175,15 @@ std::optional<int> streamsPlaying() {
 std::optional<double> recordRms(int milliseconds, std::string& why) {
     QTemporaryDir scratch;
     const QString file = scratch.filePath(QStringLiteral("monitor.wav"));
-    QProcess parec;
-    parec.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    parec.start(
-        QStringLiteral("parec"),
-        {QStringLiteral("--device=") + QString::fromLatin1(kSink) + QStringLiteral(".monitor"),
-         QStringLiteral("--file-format=wav"), QStringLiteral("--format=s16le"),
-         QStringLiteral("--rate=48000"), QStringLiteral("--channels=2"), file});
-    if (!parec.waitForStarted(5000)) {
+    testsupport::Child parec;
+    const std::string device = std::string("--device=") + kSink + ".monitor";
+    if (!parec.start({"parec", device, "--file-format=wav", "--format=s16le", "--rate=48000",
+                      "--channels=2", file.toStdString()})) {
         why = "parec did not start";
         return std::nullopt;
     }
     // parec takes a moment to connect: the span measured starts once it writes.
     if (!waitUntil([&] { return QFileInfo(file).size() > 4096; }, 10000)) {
-        parec.kill();
-        parec.waitForFinished(1000);
         why = "parec recorded nothing";
         return std::nullopt;
     }
@@ -199,15 +193,11 @@ std::optional<double> recordRms(int milliseconds, std::string& why) {
     const qint64 span = qint64(milliseconds) * 48 * 2 * 2;
     if (!waitUntil([&] { return QFileInfo(file).size() >= from + span; },
                    milliseconds * 4 + 5000)) {
-        parec.kill();
-        parec.waitForFinished(1000);
         why = "the monitor gave too little sound";
         return std::nullopt;
     }
-    parec.terminate();
-    if (!parec.waitForFinished(5000)) {
-        parec.kill();
-        parec.waitForFinished(1000);
+    // Ended by SIGTERM, parec finishes the file's header.
+    if (!parec.stop(SIGTERM, 5000)) {
         why = "parec did not stop";
         return std::nullopt;
     }

@@ -190,6 +190,19 @@ TEST(SubsurfacePictures, APictureIsHandedBackOnlyOnceTheCompositorLetsGoOfIt) {
     EXPECT_TRUE(waitUntil([&] { return shows(stage.video(), Qt::blue); }, 5000));
 }
 
+// A subsurface taken down waits for its window's next commit, which a window whose surface
+// goes first never makes: what waited for it is freed all the same, not kept to exit.
+TEST(SubsurfacePictures, WhatWaitedForAWindowThatWentIsFreed) {
+    Stage stage;
+    showShared(stage, Qt::red);
+    delete stage.surface; // its subsurface taken down, to go with the window's next commit
+    stage.surface = nullptr;
+    stage.window.windowHandle()->destroy(); // the window's surface gone before it commits
+    Stage next;
+    showShared(next, Qt::green);
+    EXPECT_EQ(WaylandOutput::takenDownWaiting(), 0u);
+}
+
 TEST(ThroughQt, PicturesArePaintedByQt) {
     if (!qEnvironmentVariableIsSet("VESTORA_VIDEO_THROUGH_QT"))
         GTEST_SKIP() << "run with VESTORA_VIDEO_THROUGH_QT=1";

@@ -401,20 +401,17 @@ void serveFromLoop() {
         host->serve();
 }
 
-// GUI thread only.
+// GUI thread only. The wake-up is posted under the lock: the audio thread clears the host
+// under it before the host goes, so the host is alive for as long as the call uses it.
+// Posting takes only Qt's own event-queue lock, under which nothing takes ours.
 void post(Request request) {
     startAudioThread();
-    Host* host = nullptr;
-    bool wake = false;
-    {
-        const std::lock_guard lock(mailbox().mutex);
-        wake = mailbox().requests.empty(); // else a wake-up is already on its way
-        mailbox().requests.push_back(std::move(request));
-        host = mailbox().host;
-    }
-    if (wake && host)
+    const std::lock_guard lock(mailbox().mutex);
+    const bool wake = mailbox().requests.empty(); // else a wake-up is already on its way
+    mailbox().requests.push_back(std::move(request));
+    if (wake && mailbox().host)
         QMetaObject::invokeMethod(
-            host, [] { serveFromLoop(); }, Qt::QueuedConnection);
+            mailbox().host, [] { serveFromLoop(); }, Qt::QueuedConnection);
 }
 
 } // namespace

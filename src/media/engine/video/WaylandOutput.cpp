@@ -3,6 +3,7 @@
 #include "Layout.h"
 
 #include <QGuiApplication>
+#include <QPointer>
 #include <QWidget>
 #include <QWindow>
 #include <qpa/qplatformnativeinterface.h>
@@ -18,6 +19,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -40,6 +42,25 @@ void freeBuffer(Buffer* buffer) {
     delete buffer;
 }
 
+// A subsurface taken down stays until the window's next commit has taken the null buffer
+// in (destroying it earlier would unmap it at once, before Qt's paint is there): then the
+// window's frame callback frees it. A window whose surface goes first (closed, or made
+// anew) never commits again and its frame callback never comes: what waited for it is
+// freed once the GUI thread next looks (Compositor::forgetOrphans).
+struct Retired {
+    wl_surface* child = nullptr;
+    wl_subsurface* subsurface = nullptr;
+    wl_callback* frame = nullptr;
+    QPointer<QWidget> top;        // the window whose commit it waits for
+    wl_surface* window = nullptr; // that window's surface when it was taken down
+};
+
+void destroyRetired(Retired& retired) {
+    wl_callback_destroy(retired.frame);
+    wl_subsurface_destroy(retired.subsurface);
+    wl_surface_destroy(retired.child);
+}
+
 // What the process holds of the compositor: Qt's connection, a queue of our own on it,
 // the globals bound on that queue and the buffers made. Made once, on the GUI thread, the
 // first time an output is asked for; it lives as long as the process (images may be
@@ -55,11 +76,14 @@ public:
     QImage image(QSize size);
     // The buffer that holds `picture`'s pixels, if it is one of ours. Needs `mutex`.
     Buffer* find(const QImage& picture);
-    // GUI thread: takes in what the compositor has said since last time.
-    void dispatch() { wl_display_dispatch_queue_pending(display, queue); }
+    // GUI thread: takes in what the compositor has said since last time, and frees what
+    // waited for a window that has gone.
+    void dispatch();
+    void forgetOrphans();
 
     std::mutex mutex;
     std::vector<Buffer*> buffers;
+    std::vector<std::unique_ptr<Retired>> retired; // GUI thread only
 };
 
 std::atomic<Compositor*> compositorState{nullptr};
@@ -206,21 +230,30 @@ wl_surface* windowSurface(const QWidget* widget) {
             QByteArrayLiteral("surface"), handle));
 }
 
-// A subsurface taken down stays until the window's next commit has taken the null buffer
-// in (destroying it earlier would unmap it at once, before Qt's paint is there): then the
-// window's frame callback frees it.
-struct Retired {
-    wl_surface* child;
-    wl_subsurface* subsurface;
-};
-void onParentFrame(void* data, wl_callback* callback, std::uint32_t) {
-    auto* retired = static_cast<Retired*>(data);
-    wl_subsurface_destroy(retired->subsurface);
-    wl_surface_destroy(retired->child);
-    wl_callback_destroy(callback);
-    delete retired;
+void onParentFrame(void* data, wl_callback*, std::uint32_t) {
+    Compositor* state = compositorState.load();
+    std::erase_if(state->retired, [data](const std::unique_ptr<Retired>& retired) {
+        if (retired.get() != data)
+            return false;
+        destroyRetired(*retired);
+        return true;
+    });
 }
 const wl_callback_listener parentFrameListener{.done = onParentFrame};
+
+void Compositor::dispatch() {
+    wl_display_dispatch_queue_pending(display, queue);
+    forgetOrphans();
+}
+
+void Compositor::forgetOrphans() {
+    std::erase_if(retired, [](const std::unique_ptr<Retired>& waiting) {
+        if (waiting->top && windowSurface(waiting->top) == waiting->window)
+            return false;
+        destroyRetired(*waiting);
+        return true;
+    });
+}
 
 // A frame callback on the window's surface, on our queue: done once the window's next
 // commit, which carries what is pending on its surface now, has been taken in.
@@ -249,6 +282,11 @@ std::unique_ptr<WaylandOutput> WaylandOutput::create(QWidget* surface) {
 QImage WaylandOutput::sharedImage(QSize size) {
     Compositor* state = compositorState.load(std::memory_order_acquire);
     return state ? state->image(size) : QImage();
+}
+
+std::size_t WaylandOutput::takenDownWaiting() {
+    Compositor* state = compositorState.load();
+    return state ? state->retired.size() : 0;
 }
 
 WaylandOutput::WaylandOutput(QWidget* surface)
@@ -317,8 +355,13 @@ void WaylandOutput::dropSubsurface() {
         return;
     }
     withdraw();
-    wl_callback* frame = windowCommitted(parentSurface);
-    wl_callback_add_listener(frame, &parentFrameListener, new Retired{child, subsurface});
+    auto retired = std::make_unique<Retired>(Retired{.child = child,
+                                                     .subsurface = subsurface,
+                                                     .frame = windowCommitted(parentSurface),
+                                                     .top = surface->window(),
+                                                     .window = parentSurface});
+    wl_callback_add_listener(retired->frame, &parentFrameListener, retired.get());
+    state->retired.push_back(std::move(retired));
     wl_display_flush(state->display);
     child = nullptr;
     subsurface = nullptr;

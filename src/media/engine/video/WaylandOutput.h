@@ -69,6 +69,9 @@ public:
 
     // Whether the compositor shows a picture of ours now (as of the last commit).
     bool showing() const { return shown; }
+    // GUI thread: how many subsurfaces taken down still wait for their window's next commit
+    // (each is freed with it, or once its window has gone).
+    static std::size_t takenDownWaiting();
 
 private:
     explicit WaylandOutput(QWidget* surface);
