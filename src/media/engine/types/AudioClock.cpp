@@ -18,6 +18,12 @@ void AudioClock::pause(double steadyNow, const DeviceReading& device) {
     following = false;
 }
 
+void AudioClock::rejoin() {
+    lost = false;
+    following = false;
+    moved = false;
+}
+
 double AudioClock::read(double steadyNow, const DeviceReading& device) {
     if (!isRunning)
         return given;

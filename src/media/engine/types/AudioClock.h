@@ -6,8 +6,8 @@
 // (the picture waits for the sound). A device that has not moved for kStallSeconds (a
 // device that has not yet played kFillSeconds since it started, kStartSeconds: a sound
 // server may take a while to get a stream flowing), or that reports a failure, is given
-// up for good: from then on the clock runs on the
-// steady clock from where it stood. While no device plays (before one has started,
+// up: from then on the clock runs on the steady clock from where it stood, until its owner
+// has a new device playing and says so (rejoin). While no device plays (before one has started,
 // while the clip is not to be heard) the steady clock alone moves it. It never goes back.
 //
 // Pure logic, no clock of its own: every call is given the steady time, so the whole
@@ -38,6 +38,9 @@ public:
     bool running() const { return isRunning; }
     // The device was given up (stalled or failed).
     bool deviceLost() const { return lost; }
+    // A new device is on its way: its session is followed once it plays, and given up
+    // again if it stalls or fails. The owner hands over no reading of the device given up.
+    void rejoin();
     // The clock follows a device whose time is moving (not one still starting up).
     bool followsDevice() const { return following; }
 
