@@ -11,7 +11,7 @@ constexpr int kRate = 48000;
 constexpr int kChannels = 2;
 
 // How often a lost device is tried again while a clip wants to be heard.
-constexpr double kRetrySeconds = 0.5;
+constexpr double kRetrySeconds = 0.25;
 
 // What the kiosk's log last said of the sound output, for the whole process (every
 // output lives on the GUI thread): one line for each change, whichever clip saw it.
@@ -115,8 +115,10 @@ void AudioOutput::updateSession() const {
         return;
     session = want;
     if (want) {
+        // Read without the device: what it says now is of the session before this one (a
+        // failed one would be given up again at once).
         const double now = steadySeconds();
-        sink->play(clock.read(now, sink->reading()), now);
+        sink->play(clock.read(now, DeviceReading{}), now);
         lastTry = now;
     } else {
         sink->stop();
@@ -136,6 +138,8 @@ double AudioOutput::seconds() const {
         }
     } else if (clock.followsDevice()) {
         tellPlaying();
+    } else if (session && !sink->answered() && now - lastTry > AudioClock::kStartSeconds) {
+        tellLost(); // a server that does not answer holds the audio thread up in its call
     }
     return value;
 }

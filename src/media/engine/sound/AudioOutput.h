@@ -11,7 +11,7 @@
 // the server held is dropped, not played out) and the clock runs on the steady clock,
 // so the clip goes on exactly as it would with sound. Heard again, a new sink starts
 // from the clip time reached. If the device fails or stalls, the clip goes on by the
-// steady clock, silent, and a new sink is tried every half second (each once the audio
+// steady clock, silent, and a new sink is tried every quarter of a second (each once the audio
 // thread has carried out the one before: a server that stopped answering holds that up),
 // so a sound server that answers again is heard again, in step with the pictures. The
 // kiosk's log has one line when the output is lost and one when it is back.

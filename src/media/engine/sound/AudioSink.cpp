@@ -29,6 +29,8 @@ namespace {
 
 // How often the device's time is sampled: well inside a frame of any clip.
 constexpr int kSampleMs = 5;
+// A start that took longer than this was held up by the server.
+constexpr double kLateStartSeconds = 0.05;
 
 QThread* runningAudioThread = nullptr;
 
@@ -164,7 +166,7 @@ private:
 // lives as long as the process. Stopped, it waits in the pool for the next session with
 // the same device and format; as only one voice is heard at a time, the pool holds about
 // one sink for each format played. A sink whose device failed is taken again only when no
-// other is free: a server that comes back after a while is tried every half second, and
+// other is free: a server that comes back after a while is tried every quarter of a second, and
 // each try must not leave a sink more behind. Audio thread only, but for the counts.
 struct KeptSink {
     KeptSink(const QAudioDevice& device, const QAudioFormat& format)
@@ -332,7 +334,14 @@ private:
         playing = true;
         if (broken())
             return fail();
-        last = DeviceReading{DeviceReading::State::Playing, ++sessionCount, origin, now};
+        // A server that stopped answering holds the start up until it answers again, and
+        // the clip has moved on meanwhile: the sound starts where it stands now.
+        const double started = steadySeconds();
+        if (started - now > kLateStartSeconds) {
+            origin += started - now;
+            buffer->resumeAt(std::llround(origin * rate));
+        }
+        last = DeviceReading{DeviceReading::State::Playing, ++sessionCount, origin, started};
         shared->set(last);
         sampler.start();
     }
