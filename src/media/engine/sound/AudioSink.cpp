@@ -31,6 +31,9 @@ namespace {
 constexpr int kSampleMs = 5;
 // A start that took longer than this was held up by the server.
 constexpr double kLateStartSeconds = 0.05;
+// A stream that the sink holds idle or suspended this long is not playing: its feed never
+// runs dry during a session (silence stands in), and nothing here suspends it.
+constexpr double kIdleSeconds = 0.5;
 
 QThread* runningAudioThread = nullptr;
 
@@ -341,6 +344,7 @@ private:
             origin += started - now;
             buffer->resumeAt(std::llround(origin * rate));
         }
+        idleSince = 0.0;
         last = DeviceReading{DeviceReading::State::Playing, ++sessionCount, origin, started};
         shared->set(last);
         sampler.start();
@@ -350,6 +354,18 @@ private:
         const QAudio::Error error = kept->sink->error();
         return error == QAudio::OpenError || error == QAudio::IOError ||
                error == QAudio::FatalError || kept->sink->state() == QAudio::StoppedState;
+    }
+
+    bool heldIdle() {
+        const QAudio::State state = kept->sink->state();
+        if (state != QAudio::IdleState && state != QAudio::SuspendedState) {
+            idleSince = 0.0;
+            return false;
+        }
+        const double now = steadySeconds();
+        if (idleSince == 0.0)
+            idleSince = now;
+        return now - idleSince > kIdleSeconds;
     }
 
     void fail() {
@@ -362,7 +378,7 @@ private:
         if (!playing)
             return;
         const InCall call;
-        if (broken())
+        if (broken() || heldIdle())
             return fail();
         const double clip = origin + static_cast<double>(kept->sink->processedUSecs()) / 1e6;
         if (clip == last.clipSeconds)
@@ -378,6 +394,7 @@ private:
     QAudioFormat wanted;
     QTimer sampler;
     KeptSink* kept = nullptr; // the pool's, while a session plays
+    double idleSince = 0.0;   // steady time the sink went idle or suspended, 0 while active
     bool playing = false;
     DeviceReading last;
     double origin = 0.0;

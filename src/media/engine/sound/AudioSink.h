@@ -9,8 +9,9 @@
 // A session is one QAudioSink pulling from the AudioBuffer: it starts at the clip time the
 // clock has reached by the time the device is up, and ends (its sink stopped, which drops
 // whatever the server still holds for it) when the clip is paused, not to be heard, or
-// closed. A device that fails ends its session and reports Failed; the next play() tries
-// the device again (a sound server that came back), on a fresh session.
+// closed. A device that fails (an error, its stream stopped, or held idle or suspended)
+// ends its session and reports Failed; the next play() tries the device again (a sound
+// server that came back), on a fresh session.
 //
 // The QAudioSink a session plays on is never deleted: the sound server's thread may call
 // into it at any time after it stopped. Stopped, it goes back to a pool of the process and
