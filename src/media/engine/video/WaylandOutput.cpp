@@ -280,6 +280,13 @@ bool WaylandOutput::put(const QImage& picture) {
         withdraw();
         wl_subsurface_set_position(subsurface, position.x(), position.y());
         wl_surface_set_buffer_scale(child, scale);
+        // The picture has no alpha (XRGB8888): a compositor that leaves out what opaque
+        // surfaces cover need not draw the window under it. (sway 1.7 draws every surface
+        // in the damage regardless; its cost under our picture is the window's.)
+        wl_region* opaque = wl_compositor_create_region(state->compositor);
+        wl_region_add(opaque, 0, 0, surface->width(), surface->height());
+        wl_surface_set_opaque_region(child, opaque);
+        wl_region_destroy(opaque);
         placedAt = position;
         placedScale = scale;
         placedSize = surface->size();
