@@ -247,6 +247,7 @@ TEST_P(ScreenOutputTest, AWidgetOverTheVideoStaysOverIt) {
 
         // The cover gone, the whole picture shows, straight from the output again.
         delete cover;
+        deliverPosted(); // Qt's repaint of what the cover left
         stage.showShared(Qt::green);
         PaintCounter counter(stage.surface);
         stage.surface->present(stage.sharedPicture(Qt::magenta));
