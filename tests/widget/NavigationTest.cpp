@@ -14,6 +14,7 @@
 #include <QSignalSpy>
 
 #include <optional>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -165,26 +166,35 @@ protected:
     RecordingPlayer* player = nullptr;
 };
 
+// Words separated by spaces.
+std::vector<std::string> words(const char* text) {
+    std::vector<std::string> all;
+    std::istringstream in(text);
+    for (std::string word; in >> word;)
+        all.push_back(word);
+    return all;
+}
+
 struct Visit {
     const char* name;
-    std::vector<std::string> events;
+    const char* events; // as run() takes them, separated by spaces
     Screen screen;
     int playState;
     bool korean;
-    std::vector<std::string> opened; // clip names after the program directory
+    const char* opened; // clip names in the program directory, separated by spaces
 };
 
 class NavigationTable : public Navigation, public ::testing::WithParamInterface<Visit> {};
 
 TEST_P(NavigationTable, endsOnTheExpectedScreenStateAndClips) {
     const Visit& v = GetParam();
-    run(v.events);
+    run(words(v.events));
     expectScreen(v.screen);
     EXPECT_EQ(TForm1Inspector::playState(form), v.playState);
     EXPECT_EQ(TForm1Inspector::koreanMode(form), v.korean);
     std::vector<std::string> expected;
-    for (const auto& name : v.opened)
-        expected.push_back("/opt/vestora" + name);
+    for (const auto& name : words(v.opened))
+        expected.push_back("/opt/vestora/" + name);
     EXPECT_EQ(player->opened, expected);
     EXPECT_EQ(player->plays, static_cast<int>(expected.size()));
     EXPECT_EQ(player->closes, 0); // nothing but the next open closes a clip
@@ -192,156 +202,69 @@ TEST_P(NavigationTable, endsOnTheExpectedScreenStateAndClips) {
 }
 
 const Visit kVisits[] = {
-    {"Korean", {"b_korean"}, Screen::Playback, 1, true, {"/main.avi"}},
-    {"English", {"b_english"}, Screen::Playback, 2, false, {"/main_eng.avi"}},
-    {"KoreanIntroEnds", {"b_korean", "tick@494"}, Screen::KoreanSelection, 0, true, {"/main.avi"}},
-    {"EnglishIntroEnds",
-     {"b_english", "tick@153"},
-     Screen::EnglishSelection,
-     0,
-     false,
-     {"/main_eng.avi"}},
-    {"EnglishIntroAtTheKoreanMark",
-     {"b_english", "tick@494"},
-     Screen::Playback,
-     2,
-     false,
-     {"/main_eng.avi"}},
-    {"OneShort", {"b_korean", "tick@493"}, Screen::Playback, 1, true, {"/main.avi"}},
+    {"Korean", "b_korean", Screen::Playback, 1, true, "main.avi"},
+    {"English", "b_english", Screen::Playback, 2, false, "main_eng.avi"},
+    {"KoreanIntroEnds", "b_korean tick@494", Screen::KoreanSelection, 0, true, "main.avi"},
+    {"EnglishIntroEnds", "b_english tick@153", Screen::EnglishSelection, 0, false, "main_eng.avi"},
+    {"EnglishIntroAtTheKoreanMark", "b_english tick@494", Screen::Playback, 2, false,
+     "main_eng.avi"},
+    {"OneShort", "b_korean tick@493", Screen::Playback, 1, true, "main.avi"},
     // A clip longer than its mark passes through the mark's frame without returning.
-    {"EnglishIntroPlayingThroughItsMark",
-     {"b_english", "playing@153", "playing@154", "tick@400"},
-     Screen::Playback,
-     2,
-     false,
-     {"/main_eng.avi"}},
-    {"WomanKoreanPlayingThroughItsMark",
-     {"b_korean", "tick@494", "womanImage", "playing@849", "tick@850"},
-     Screen::Playback,
-     4,
-     true,
-     {"/main.avi", "/woman.avi"}},
-    {"BeyondTheMark", {"b_korean", "tick@495"}, Screen::Playback, 1, true, {"/main.avi"}},
-    {"BackDuringKoreanIntro",
-     {"b_korean", "back"},
-     Screen::KoreanSelection,
-     0,
-     true,
-     {"/main.avi"}},
-    {"BackDuringEnglishIntro",
-     {"b_english", "back"},
-     Screen::EnglishSelection,
-     0,
-     false,
-     {"/main_eng.avi"}},
-    {"BackTwice", {"b_korean", "back", "back"}, Screen::Start, 0, true, {"/main.avi"}},
-    {"BackFromEnglishSelection",
-     {"b_english", "tick@153", "back"},
-     Screen::Start,
-     0,
-     false,
-     {"/main_eng.avi"}},
-    {"ManKorean",
-     {"b_korean", "tick@494", "manImage"},
-     Screen::Playback,
-     3,
-     true,
-     {"/main.avi", "/man.avi"}},
-    {"ManKoreanEnds",
-     {"b_korean", "tick@494", "manImage", "tick@849"},
-     Screen::KoreanSelection,
-     0,
-     true,
-     {"/main.avi", "/man.avi"}},
-    {"WomanEnglishEnds",
-     {"b_english", "tick@153", "womanImage_eng", "tick@592"},
-     Screen::EnglishSelection,
-     0,
-     false,
-     {"/main_eng.avi", "/woman_eng.avi"}},
-    {"WomanEnglishAtTheKoreanMark",
-     {"b_english", "tick@153", "womanImage_eng", "tick@849"},
-     Screen::Playback,
-     4,
-     false,
-     {"/main_eng.avi", "/woman_eng.avi"}},
-    {"ChildKorean",
-     {"b_korean", "back", "childbabyImage"},
-     Screen::Playback,
-     5,
-     true,
-     {"/main.avi", "/baby_child.avi"}},
-    {"BabyKorean",
-     {"b_korean", "back", "childbabyImage1", "tick@849"},
-     Screen::KoreanSelection,
-     0,
-     true,
-     {"/main.avi", "/baby_child.avi"}},
-    {"ChildEnglish",
-     {"b_english", "back", "childbabyImage_eng", "tick@591"},
-     Screen::Playback,
-     5,
-     false,
-     {"/main_eng.avi", "/baby_child_eng.avi"}},
-    {"BabyEnglish",
-     {"b_english", "back", "childbabyImage1_eng", "tick@592"},
-     Screen::EnglishSelection,
-     0,
-     false,
-     {"/main_eng.avi", "/baby_child_eng.avi"}},
-    {"WholeKorean",
-     {"b_korean", "back", "title", "tick@1228", "tick@1485"},
-     Screen::KoreanSelection,
-     0,
-     true,
-     {"/main.avi", "/all.avi"}},
-    {"WholeEnglish",
-     {"b_english", "back", "title_eng", "tick@1485"},
-     Screen::Playback,
-     6,
-     false,
-     {"/main_eng.avi", "/all_eng.avi"}},
-    {"WholeEnglishEnds",
-     {"b_english", "back", "title_eng", "tick@1228"},
-     Screen::EnglishSelection,
-     0,
-     false,
-     {"/main_eng.avi", "/all_eng.avi"}},
-    {"BackDuringCategory",
-     {"b_korean", "tick@494", "womanImage", "back"},
-     Screen::KoreanSelection,
-     0,
-     true,
-     {"/main.avi", "/woman.avi"}},
+    {"EnglishIntroPlayingThroughItsMark", "b_english playing@153 playing@154 tick@400",
+     Screen::Playback, 2, false, "main_eng.avi"},
+    {"WomanKoreanPlayingThroughItsMark", "b_korean tick@494 womanImage playing@849 tick@850",
+     Screen::Playback, 4, true, "main.avi woman.avi"},
+    {"BeyondTheMark", "b_korean tick@495", Screen::Playback, 1, true, "main.avi"},
+    {"BackDuringKoreanIntro", "b_korean back", Screen::KoreanSelection, 0, true, "main.avi"},
+    {"BackDuringEnglishIntro", "b_english back", Screen::EnglishSelection, 0, false,
+     "main_eng.avi"},
+    {"BackTwice", "b_korean back back", Screen::Start, 0, true, "main.avi"},
+    {"BackFromEnglishSelection", "b_english tick@153 back", Screen::Start, 0, false,
+     "main_eng.avi"},
+    {"ManKorean", "b_korean tick@494 manImage", Screen::Playback, 3, true, "main.avi man.avi"},
+    {"ManKoreanEnds", "b_korean tick@494 manImage tick@849", Screen::KoreanSelection, 0, true,
+     "main.avi man.avi"},
+    {"WomanEnglishEnds", "b_english tick@153 womanImage_eng tick@592", Screen::EnglishSelection, 0,
+     false, "main_eng.avi woman_eng.avi"},
+    {"WomanEnglishAtTheKoreanMark", "b_english tick@153 womanImage_eng tick@849", Screen::Playback,
+     4, false, "main_eng.avi woman_eng.avi"},
+    {"ChildKorean", "b_korean back childbabyImage", Screen::Playback, 5, true,
+     "main.avi baby_child.avi"},
+    {"BabyKorean", "b_korean back childbabyImage1 tick@849", Screen::KoreanSelection, 0, true,
+     "main.avi baby_child.avi"},
+    {"ChildEnglish", "b_english back childbabyImage_eng tick@591", Screen::Playback, 5, false,
+     "main_eng.avi baby_child_eng.avi"},
+    {"BabyEnglish", "b_english back childbabyImage1_eng tick@592", Screen::EnglishSelection, 0,
+     false, "main_eng.avi baby_child_eng.avi"},
+    {"WholeKorean", "b_korean back title tick@1228 tick@1485", Screen::KoreanSelection, 0, true,
+     "main.avi all.avi"},
+    {"WholeEnglish", "b_english back title_eng tick@1485", Screen::Playback, 6, false,
+     "main_eng.avi all_eng.avi"},
+    {"WholeEnglishEnds", "b_english back title_eng tick@1228", Screen::EnglishSelection, 0, false,
+     "main_eng.avi all_eng.avi"},
+    {"BackDuringCategory", "b_korean tick@494 womanImage back", Screen::KoreanSelection, 0, true,
+     "main.avi woman.avi"},
     // Back to the start and the other language: hot spots and end marks follow it.
-    {"LanguageSwitch",
-     {"b_korean", "back", "back", "b_english", "tick@153", "manImage_eng", "tick@592"},
-     Screen::EnglishSelection,
-     0,
-     false,
-     {"/main.avi", "/main_eng.avi", "/man_eng.avi"}},
-    {"LanguageSwitchBack",
-     {"b_english", "back", "back", "b_korean", "tick@494", "title", "tick@1228"},
-     Screen::Playback,
-     6,
-     true,
-     {"/main_eng.avi", "/main.avi", "/all.avi"}},
+    {"LanguageSwitch", "b_korean back back b_english tick@153 manImage_eng tick@592",
+     Screen::EnglishSelection, 0, false, "main.avi main_eng.avi man_eng.avi"},
+    {"LanguageSwitchBack", "b_english back back b_korean tick@494 title tick@1228",
+     Screen::Playback, 6, true, "main_eng.avi main.avi all.avi"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Visits, NavigationTable, ::testing::ValuesIn(kVisits),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Navigation, theTickQueriesNothingOutsidePlayback) {
-    run({"tick", "tick"});
-    EXPECT_EQ(player->queries, 0);
-    run({"b_korean", "tick@10"});
-    EXPECT_EQ(player->queries, 1);
-    run({"back", "tick", "tick"}); // the clip plays on unseen: still no query
-    EXPECT_EQ(player->queries, 1);
-    run({"back", "tick"});
-    EXPECT_EQ(player->queries, 1);
-    run({"b_english", "tick@153", "tick", "tick"});
-    EXPECT_EQ(player->queries, 2);
+    // Events, one after the other, and the queries of the position in all after each.
+    const std::pair<const char*, int> steps[] = {
+        {"tick tick", 0},      {"b_korean tick@10", 1},
+        {"back tick tick", 1}, // the clip plays on unseen: still no query
+        {"back tick", 1},      {"b_english tick@153 tick tick", 2},
+    };
+    for (const auto& [events, queries] : steps) {
+        run(words(events));
+        EXPECT_EQ(player->queries, queries) << "after " << events;
+    }
 }
 
 TEST_F(Navigation, anUnknownPlayStateQueriesNothing) {
@@ -450,7 +373,7 @@ TEST_F(Keys, tabVisitsTheVisibleControlsInReadingOrderAndShiftTabReturns) {
 
 struct ArrowCase {
     const char* name;
-    std::vector<std::string> before; // events that bring up the screen
+    const char* before; // events that bring up the screen, separated by spaces
     const char* from;
     Qt::Key key;
     const char* to;
@@ -460,59 +383,63 @@ class Arrows : public Keys, public ::testing::WithParamInterface<ArrowCase> {};
 
 TEST_P(Arrows, moveToTheNearestControlThatWay) {
     const ArrowCase& c = GetParam();
-    run(c.before);
+    run(words(c.before));
     element(c.from)->setFocus();
     press(c.key);
     EXPECT_EQ(focused(), c.to);
 }
 
 const ArrowCase kArrows[] = {
-    {"StartRight", {}, "b_korean", Qt::Key_Right, "b_english"},
-    {"StartLeft", {}, "b_english", Qt::Key_Left, "b_korean"},
-    {"StartNothingLeftOfKorean", {}, "b_korean", Qt::Key_Left, "b_korean"},
-    {"KoreanTitleDownToWoman", {"b_korean", "tick@494"}, "title", Qt::Key_Down, "womanImage"},
-    {"KoreanManRightToWoman", {"b_korean", "tick@494"}, "manImage", Qt::Key_Right, "womanImage"},
-    {"KoreanManDownToChild", {"b_korean", "tick@494"}, "manImage", Qt::Key_Down, "childbabyImage"},
-    {"KoreanWomanDownToBaby",
-     {"b_korean", "tick@494"},
-     "womanImage",
-     Qt::Key_Down,
-     "childbabyImage1"},
-    {"KoreanBabyDownToClose", {"b_korean", "tick@494"}, "childbabyImage1", Qt::Key_Down, "close"},
-    {"KoreanCloseLeftToBack", {"b_korean", "tick@494"}, "close", Qt::Key_Left, "back"},
-    {"KoreanBackUpToChild", {"b_korean", "tick@494"}, "back", Qt::Key_Up, "childbabyImage"},
-    {"EnglishBabyUpToWoman",
-     {"b_english", "tick@153"},
-     "childbabyImage1_eng",
-     Qt::Key_Up,
+    {"StartRight", "", "b_korean", Qt::Key_Right, "b_english"},
+    {"StartLeft", "", "b_english", Qt::Key_Left, "b_korean"},
+    {"StartNothingLeftOfKorean", "", "b_korean", Qt::Key_Left, "b_korean"},
+    {"KoreanTitleDownToWoman", "b_korean tick@494", "title", Qt::Key_Down, "womanImage"},
+    {"KoreanManRightToWoman", "b_korean tick@494", "manImage", Qt::Key_Right, "womanImage"},
+    {"KoreanManDownToChild", "b_korean tick@494", "manImage", Qt::Key_Down, "childbabyImage"},
+    {"KoreanWomanDownToBaby", "b_korean tick@494", "womanImage", Qt::Key_Down, "childbabyImage1"},
+    {"KoreanBabyDownToClose", "b_korean tick@494", "childbabyImage1", Qt::Key_Down, "close"},
+    {"KoreanCloseLeftToBack", "b_korean tick@494", "close", Qt::Key_Left, "back"},
+    {"KoreanBackUpToChild", "b_korean tick@494", "back", Qt::Key_Up, "childbabyImage"},
+    {"EnglishBabyUpToWoman", "b_english tick@153", "childbabyImage1_eng", Qt::Key_Up,
      "womanImage_eng"},
-    {"EnglishBackRightToClose", {"b_english", "tick@153"}, "back", Qt::Key_Right, "close"},
+    {"EnglishBackRightToClose", "b_english tick@153", "back", Qt::Key_Right, "close"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Keys, Arrows, ::testing::ValuesIn(kArrows),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Keys, aWholeVisitByKeysAloneLandsTheFocusWhereAPersonExpectsIt) {
-    press(Qt::Key_Right); // first key: to English
-    EXPECT_EQ(focused(), "b_english");
-    press(Qt::Key_Space);
-    expectScreen(Screen::Playback);
-    run({"tick@153"});
-    expectScreen(Screen::EnglishSelection);
-    EXPECT_EQ(focused(), "title_eng"); // the first label of the selection that came up
-    press(Qt::Key_Down); // the labels below the title's right-aligned line: Woman first
-    EXPECT_EQ(focused(), "womanImage_eng");
-    press(Qt::Key_Return);
-    EXPECT_EQ(TForm1Inspector::playState(form), 4);
-    EXPECT_EQ(focused(), "back");
-    press(Qt::Key_Escape); // Back: the selection, the focus on the label that led away
-    expectScreen(Screen::EnglishSelection);
-    EXPECT_EQ(focused(), "womanImage_eng");
-    press(Qt::Key_Escape); // Back again: the start, on the language that was chosen
-    expectScreen(Screen::Start);
-    EXPECT_EQ(focused(), "b_english");
-    press(Qt::Key_Escape); // nothing to step back to
-    expectScreen(Screen::Start);
+    // A key (none: Key_unknown), then events; the screen, play state and focus after them.
+    struct Step {
+        Qt::Key key;
+        const char* events;
+        Screen screen;
+        int playState;
+        const char* focus;
+    };
+    const Step steps[] = {
+        {Qt::Key_Right, "", Screen::Start, 0, "b_english"}, // first key: to English
+        {Qt::Key_Space, "", Screen::Playback, 2, "back"},
+        // The first label of the selection that came up.
+        {Qt::Key_unknown, "tick@153", Screen::EnglishSelection, 0, "title_eng"},
+        // The labels below the title's right-aligned line: Woman first.
+        {Qt::Key_Down, "", Screen::EnglishSelection, 0, "womanImage_eng"},
+        {Qt::Key_Return, "", Screen::Playback, 4, "back"},
+        // Back: the selection, the focus on the label that led away.
+        {Qt::Key_Escape, "", Screen::EnglishSelection, 0, "womanImage_eng"},
+        // Back again: the start, on the language that was chosen.
+        {Qt::Key_Escape, "", Screen::Start, 0, "b_english"},
+        {Qt::Key_Escape, "", Screen::Start, 0, "b_english"}, // nothing to step back to
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(testing::Message() << "after key " << step.key << " and " << step.events);
+        if (step.key != Qt::Key_unknown)
+            press(step.key);
+        run(words(step.events));
+        expectScreen(step.screen);
+        EXPECT_EQ(TForm1Inspector::playState(form), step.playState);
+        EXPECT_EQ(focused(), step.focus);
+    }
     EXPECT_EQ(player->opened, std::vector<std::string>(
                                   {"/opt/vestora/main_eng.avi", "/opt/vestora/woman_eng.avi"}));
     EXPECT_TRUE(errors.isEmpty());
@@ -533,16 +460,26 @@ TEST_F(Keys, aScreenChangeMovesTheFocusOnceAndStraightToItsPlace) {
         return moves;
     };
     using Moves = std::vector<std::string>;
-    EXPECT_EQ(movesOf({Qt::Key_Right}), Moves{"b_english"}); // the first key, then the arrow
-    EXPECT_EQ(movesOf({Qt::Key_Space}), Moves{"back"});
-    expectScreen(Screen::Playback);
-    EXPECT_EQ(movesOf({Qt::Key_Escape}), Moves{"title_eng"});
-    expectScreen(Screen::EnglishSelection);
-    EXPECT_EQ(movesOf({Qt::Key_Return}), Moves{"back"});
-    EXPECT_EQ(movesOf({Qt::Key_Escape}), Moves{"title_eng"});
-    EXPECT_EQ(movesOf({Qt::Key_Escape}), Moves{"b_english"});
-    expectScreen(Screen::Start);
-    EXPECT_EQ(movesOf({Qt::Key_Left, Qt::Key_Return}), (Moves{"b_korean", "back"}));
+    // Keys, the focus's moves they make, and the screen they leave where it changes.
+    struct Step {
+        std::vector<Qt::Key> keys;
+        Moves moves;
+        std::optional<Screen> screen;
+    };
+    const Step steps[] = {
+        {{Qt::Key_Right}, {"b_english"}, {}}, // the first key, then the arrow
+        {{Qt::Key_Space}, {"back"}, Screen::Playback},
+        {{Qt::Key_Escape}, {"title_eng"}, Screen::EnglishSelection},
+        {{Qt::Key_Return}, {"back"}, {}},
+        {{Qt::Key_Escape}, {"title_eng"}, {}},
+        {{Qt::Key_Escape}, {"b_english"}, Screen::Start},
+        {{Qt::Key_Left, Qt::Key_Return}, {"b_korean", "back"}, {}},
+    };
+    for (const Step& step : steps) {
+        EXPECT_EQ(movesOf(step.keys), step.moves);
+        if (step.screen)
+            expectScreen(*step.screen);
+    }
     run({"tick@494"});
     expectScreen(Screen::KoreanSelection);
     EXPECT_EQ(moves, (Moves{"b_korean", "back", "title"}));
@@ -602,26 +539,33 @@ TEST_F(Keys, theVoiceSaysFocusScreensAndClipsInTheScreensLanguageOnlyAfterAKey) 
     ASSERT_TRUE(TForm1Inspector::guide(form)->voiceOn());
     EXPECT_EQ(heard(), Said{"English"});
 
-    press(Qt::Key_Return);
-    EXPECT_EQ(heard(), Said{"Playing: Introduction"});
-    run({"tick@153"});
-    EXPECT_EQ(heard(), Said{"Introduction has ended. English selection. Whole collection"});
-    press(Qt::Key_Down);
-    EXPECT_EQ(heard(), Said{"Woman"});
-    press(Qt::Key_Return);
-    EXPECT_EQ(heard(), Said{"Playing: Woman"});
-    press(Qt::Key_Escape);
-    EXPECT_EQ(heard(), Said{"Back at the English selection. Woman"});
-    press(Qt::Key_Escape);
-    EXPECT_EQ(heard(), Said{"Back at the start. Choose your language. English"});
-
-    // Korean screens speak Korean.
-    press(Qt::Key_Left);
-    EXPECT_EQ(heard(), Said{"한국어"});
-    press(Qt::Key_Return);
-    run({"tick@494"});
-    EXPECT_EQ(heard(), Said({"재생 중: 소개",
-                             "소개 영상이 끝났습니다. 한국어 선택 화면입니다. 전체 컬렉션"}));
+    // A key (none: Key_unknown), then events, and what the voice says of them.
+    struct Step {
+        Qt::Key key;
+        const char* events;
+        Said said;
+    };
+    const Step steps[] = {
+        {Qt::Key_Return, "", {"Playing: Introduction"}},
+        {Qt::Key_unknown,
+         "tick@153",
+         {"Introduction has ended. English selection. Whole collection"}},
+        {Qt::Key_Down, "", {"Woman"}},
+        {Qt::Key_Return, "", {"Playing: Woman"}},
+        {Qt::Key_Escape, "", {"Back at the English selection. Woman"}},
+        {Qt::Key_Escape, "", {"Back at the start. Choose your language. English"}},
+        // Korean screens speak Korean.
+        {Qt::Key_Left, "", {"한국어"}},
+        {Qt::Key_Return,
+         "tick@494",
+         {"재생 중: 소개", "소개 영상이 끝났습니다. 한국어 선택 화면입니다. 전체 컬렉션"}},
+    };
+    for (const Step& step : steps) {
+        if (step.key != Qt::Key_unknown)
+            press(step.key);
+        run(words(step.events));
+        EXPECT_EQ(heard(), step.said) << "after key " << step.key << " and " << step.events;
+    }
 
     // A click turns the voice off: nothing more is said.
     clickAt(centreOf("manImage"));

@@ -1,6 +1,7 @@
 #include "WaylandOutput.h"
 
 #include "Layout.h"
+#include "ShmPicturePool.h"
 
 #include <QGuiApplication>
 #include <QPointer>
@@ -11,7 +12,6 @@
 
 #include <wayland-client.h>
 
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,27 +20,11 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 namespace media::engine {
 
 namespace {
-
-// A picture's memory as both sides see it.
-struct Buffer {
-    wl_buffer* buffer = nullptr;
-    uchar* bits = nullptr;
-    std::size_t bytes = 0;
-    bool busy = false;    // attached and not yet let go of by the compositor
-    bool dropped = false; // its image is gone: freed once the compositor lets go
-};
-
-void freeBuffer(Buffer* buffer) {
-    wl_buffer_destroy(buffer->buffer);
-    munmap(buffer->bits, buffer->bytes);
-    delete buffer;
-}
 
 // A subsurface taken down stays until the window's next commit has taken the null buffer
 // in (destroying it earlier would unmap it at once, before Qt's paint is there): then the
@@ -62,102 +46,57 @@ void destroyRetired(Retired& retired) {
 }
 
 // What the process holds of the compositor: Qt's connection, a queue of our own on it,
-// the globals bound on that queue and the buffers made. Made once, on the GUI thread, the
-// first time an output is asked for; it lives as long as the process (images may be
-// dropped at any time on any thread).
-class Compositor {
+// the globals bound on that queue and the buffers made (its pictures). Made once, on the
+// GUI thread, the first time an output is asked for; it lives as long as the process
+// (images may be dropped at any time on any thread).
+class Compositor : public ShmPicturePool {
 public:
+    // The compositor reads a buffer from our mapping until it lets go of it: a buffer
+    // whose image is gone is freed only then.
+    Compositor()
+        : ShmPicturePool(Forget::whenUnread) {}
+
     wl_display* display = nullptr;
     wl_event_queue* queue = nullptr;
     wl_compositor* compositor = nullptr;
     wl_subcompositor* subcompositor = nullptr;
     wl_shm* shm = nullptr;
 
-    QImage image(QSize size);
-    // The buffer that holds `picture`'s pixels, if it is one of ours. Needs `mutex`.
-    Buffer* find(const QImage& picture);
     // GUI thread: takes in what the compositor has said since last time, and frees what
     // waited for a window that has gone.
     void dispatch();
     void forgetOrphans();
 
-    std::mutex mutex;
-    std::vector<Buffer*> buffers;
     std::vector<std::unique_ptr<Retired>> retired; // GUI thread only
+
+protected:
+    std::optional<std::uintptr_t> share(int fd, std::size_t bytes, QSize size,
+                                        int bytesPerLine) override;
+    void unshare(std::uintptr_t handle) override {
+        wl_buffer_destroy(reinterpret_cast<wl_buffer*>(handle));
+    }
 };
 
 std::atomic<Compositor*> compositorState{nullptr};
 
-void onRelease(void* data, wl_buffer*) {
-    auto* buffer = static_cast<Buffer*>(data);
-    Compositor* state = compositorState.load(std::memory_order_acquire);
-    {
-        std::lock_guard lock(state->mutex);
-        buffer->busy = false;
-        if (!buffer->dropped)
-            return;
-        std::erase(state->buffers, buffer);
-    }
-    freeBuffer(buffer);
+// GUI thread, in dispatch(): the compositor is done reading the buffer.
+void onRelease(void* data, wl_buffer* buffer) {
+    static_cast<Compositor*>(data)->readAll(reinterpret_cast<std::uintptr_t>(buffer));
 }
 const wl_buffer_listener releaseListener{.release = onRelease};
 
-// An image's pixels are let go of (any thread): freed now, or once the compositor is done.
-void releaseImage(void* info) {
-    auto* buffer = static_cast<Buffer*>(info);
-    Compositor* state = compositorState.load(std::memory_order_acquire);
-    {
-        std::lock_guard lock(state->mutex);
-        if (buffer->busy) {
-            buffer->dropped = true;
-            return;
-        }
-        std::erase(state->buffers, buffer);
-    }
-    freeBuffer(buffer);
-}
-
-QImage Compositor::image(QSize size) {
-    if (size.isEmpty())
-        return {};
-    // XRGB8888 rows of exactly width * 4 bytes: a little-endian 0xffRRGGBB word, as RGB32.
-    const int bytesPerLine = size.width() * 4;
-    const auto bytes =
-        static_cast<std::size_t>(bytesPerLine) * static_cast<std::size_t>(size.height());
-    if (bytes > static_cast<std::size_t>(INT_MAX))
-        return {};
-    const int fd = memfd_create("vestora-picture", MFD_CLOEXEC);
-    if (fd < 0)
-        return {};
-    void* bits = MAP_FAILED;
-    if (ftruncate(fd, static_cast<off_t>(bytes)) == 0)
-        bits = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    if (bits == MAP_FAILED) {
-        close(fd);
-        return {};
-    }
-    // The request carries a copy of the descriptor; the compositor maps the memory itself.
+std::optional<std::uintptr_t> Compositor::share(int fd, std::size_t bytes, QSize size,
+                                                int bytesPerLine) {
+    // XRGB8888: a little-endian 0xffRRGGBB word, as RGB32, with no alpha for the
+    // compositor to blend. The request carries a copy of the descriptor; the compositor
+    // maps the memory itself.
     wl_shm_pool* pool = wl_shm_create_pool(shm, fd, static_cast<std::int32_t>(bytes));
-    wl_buffer* wlBuffer = wl_shm_pool_create_buffer(pool, 0, size.width(), size.height(),
-                                                    bytesPerLine, WL_SHM_FORMAT_XRGB8888);
+    wl_buffer* buffer = wl_shm_pool_create_buffer(pool, 0, size.width(), size.height(),
+                                                  bytesPerLine, WL_SHM_FORMAT_XRGB8888);
     wl_shm_pool_destroy(pool); // the buffer keeps the memory
     close(fd);
-    auto* buffer =
-        new Buffer{.buffer = wlBuffer, .bits = static_cast<uchar*>(bits), .bytes = bytes};
-    wl_buffer_add_listener(wlBuffer, &releaseListener, buffer);
-    {
-        std::lock_guard lock(mutex);
-        buffers.push_back(buffer);
-    }
-    return QImage(buffer->bits, size.width(), size.height(), bytesPerLine, QImage::Format_RGB32,
-                  &releaseImage, buffer);
-}
-
-Buffer* Compositor::find(const QImage& picture) {
-    const uchar* bits = picture.constBits();
-    auto it = std::find_if(buffers.begin(), buffers.end(),
-                           [bits](const Buffer* b) { return b->bits == bits; });
-    return it == buffers.end() ? nullptr : *it;
+    wl_buffer_add_listener(buffer, &releaseListener, this);
+    return reinterpret_cast<std::uintptr_t>(buffer);
 }
 
 void onGlobal(void* data, wl_registry* registry, std::uint32_t name, const char* interface,
@@ -386,6 +325,13 @@ bool WaylandOutput::put(const QImage& picture) {
         withdraw();
         wl_subsurface_set_position(subsurface, position.x(), position.y());
         wl_surface_set_buffer_scale(child, scale);
+        // The picture has no alpha (XRGB8888): a compositor that leaves out what opaque
+        // surfaces cover need not draw the window under it. (sway 1.7 draws every surface
+        // in the damage regardless; its cost under our picture is the window's.)
+        wl_region* opaque = wl_compositor_create_region(state->compositor);
+        wl_region_add(opaque, 0, 0, surface->width(), surface->height());
+        wl_surface_set_opaque_region(child, opaque);
+        wl_region_destroy(opaque);
         placedAt = position;
         placedScale = scale;
         placedSize = surface->size();
@@ -405,22 +351,14 @@ bool WaylandOutput::put(const QImage& picture) {
         withdraw();
         return false;
     }
-    wl_buffer* buffer = nullptr;
-    {
-        std::lock_guard lock(state->mutex);
-        Buffer* b = state->find(picture);
-        if (b) {
-            b->busy = true;
-            buffer = b->buffer;
-        }
-    }
+    const std::optional<std::uintptr_t> buffer = state->put(picture);
     if (!buffer) {
         withdraw(); // a plain picture: Qt paints it
         return false;
     }
     if (!shown)
         wl_subsurface_set_desync(subsurface);
-    wl_surface_attach(child, buffer, 0, 0);
+    wl_surface_attach(child, reinterpret_cast<wl_buffer*>(*buffer), 0, 0);
     wl_surface_damage_buffer(child, 0, 0, picture.width(), picture.height());
     wl_surface_commit(child);
     wl_display_flush(state->display);
@@ -456,10 +394,7 @@ void WaylandOutput::beforeQtPaints() {
 
 bool WaylandOutput::owns(const QImage& picture) const {
     Compositor* state = compositorState.load(std::memory_order_acquire);
-    if (!state || picture.isNull())
-        return false;
-    std::lock_guard lock(state->mutex);
-    return state->find(picture) != nullptr;
+    return state && state->owns(picture);
 }
 
 bool WaylandOutput::released(const QImage& picture) const {
@@ -467,9 +402,7 @@ bool WaylandOutput::released(const QImage& picture) const {
     if (!state)
         return true;
     state->dispatch();
-    std::lock_guard lock(state->mutex);
-    const Buffer* buffer = state->find(picture);
-    return !buffer || !buffer->busy;
+    return state->released(picture);
 }
 
 void WaylandOutput::sync() {

@@ -1,6 +1,7 @@
 #include "X11Output.h"
 
 #include "Layout.h"
+#include "ShmPicturePool.h"
 
 #include <QGuiApplication>
 #include <QWidget>
@@ -8,138 +9,72 @@
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
 
-#include <sys/mman.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
-#include <mutex>
 #include <optional>
-#include <vector>
 
 namespace media::engine {
 
 namespace {
 
-// A picture's memory as both sides see it.
-struct Segment {
-    std::uint32_t id = 0;
-    uchar* bits = nullptr;
-    std::size_t bytes = 0;
-    int unread = 0; // puts the server has not finished reading (GUI thread)
-};
-
 // What the process shares with its X server: a connection of its own, the segments
-// attached through it, and what the server's completion events say of them. Its own
-// connection, not Qt's, so that those events wait in its socket until the GUI thread next
-// puts a picture, instead of waking that thread through Qt's event queue once a frame.
-// Made once, on the GUI thread, the first time an output is asked for where one can work;
-// it lives as long as the process (images may be dropped at any time on any thread).
-class SharedMemory {
+// attached through it (its pictures), and what the server's completion events say of them.
+// Its own connection, not Qt's, so that those events wait in its socket until the GUI
+// thread next puts a picture, instead of waking that thread through Qt's event queue once
+// a frame. Made once, on the GUI thread, the first time an output is asked for where one
+// can work; it lives as long as the process (images may be dropped at any time on any
+// thread).
+class SharedMemory : public ShmPicturePool {
 public:
+    // The server maps a segment itself, and a detach is carried out after the puts sent
+    // before it: a segment may go as soon as its image does.
     SharedMemory(xcb_connection_t* connection, std::uint8_t firstEvent)
-        : connection(connection)
+        : ShmPicturePool(Forget::atOnce)
+        , connection(connection)
         , completion(static_cast<std::uint8_t>(firstEvent + XCB_SHM_COMPLETION)) {}
 
     xcb_connection_t* const connection;
 
-    QImage image(QSize size);
-    // The segment that holds `picture`'s pixels, if it is one of ours. Needs `mutex`.
-    Segment* find(const QImage& picture);
-    void forget(Segment* segment);
     // GUI thread: takes in what the server has said since last time.
     void readEvents();
-    // Every put so far has been read (the server answered a later request).
-    void allRead();
-    // Whether a put has not been read yet, as far as the events read so far tell.
-    bool anyUnread();
 
-    std::mutex mutex;
+protected:
+    std::optional<std::uintptr_t> share(int fd, std::size_t, QSize, int) override;
+    void unshare(std::uintptr_t handle) override;
 
 private:
     const std::uint8_t completion;
-    std::vector<Segment*> segments;
-    // Set once the server has refused a segment (a server that cannot map our memory):
-    // every picture is then a plain one, without asking again.
-    std::atomic<bool> refused{false};
 };
 
 std::atomic<SharedMemory*> sharedMemory{nullptr};
 std::atomic<int> syncing{0}; // threads waiting in sync() for the server's answer
 
-void releaseSegment(void* info) {
-    auto* segment = static_cast<Segment*>(info);
-    if (SharedMemory* memory = sharedMemory.load(std::memory_order_acquire)) {
-        memory->forget(segment);
-        xcb_shm_detach(memory->connection, segment->id);
-        xcb_flush(memory->connection);
-    }
-    munmap(segment->bits, segment->bytes);
-    delete segment;
-}
-
-QImage SharedMemory::image(QSize size) {
-    if (refused.load(std::memory_order_relaxed) || size.isEmpty())
-        return {};
-    // The server reads rows of exactly width * 4 bytes: no padding at their ends.
-    const int bytesPerLine = size.width() * 4;
-    const auto bytes =
-        static_cast<std::size_t>(bytesPerLine) * static_cast<std::size_t>(size.height());
-    const int fd = memfd_create("vestora-picture", MFD_CLOEXEC);
-    if (fd < 0)
-        return {};
-    void* bits = MAP_FAILED;
-    if (ftruncate(fd, static_cast<off_t>(bytes)) == 0)
-        bits = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    const std::uint32_t id = bits == MAP_FAILED ? ~0u : xcb_generate_id(connection);
+std::optional<std::uintptr_t> SharedMemory::share(int fd, std::size_t, QSize, int) {
+    const std::uint32_t id = xcb_generate_id(connection);
     if (id == ~0u) {
         close(fd);
-        if (bits != MAP_FAILED)
-            munmap(bits, bytes);
-        return {};
+        return std::nullopt;
     }
     // The connection takes the descriptor and closes it once sent; the server keeps its
     // own mapping.
     xcb_void_cookie_t cookie = xcb_shm_attach_fd_checked(connection, id, fd, /*read_only=*/1);
     if (xcb_generic_error_t* error = xcb_request_check(connection, cookie)) {
         std::free(error);
-        munmap(bits, bytes);
-        refused.store(true, std::memory_order_relaxed);
-        return {};
+        // A server that cannot map our memory: every picture is a plain one from now on,
+        // without asking again.
+        refuse();
+        return std::nullopt;
     }
-    auto* segment = new Segment{.id = id, .bits = static_cast<uchar*>(bits), .bytes = bytes};
-    {
-        std::lock_guard lock(mutex);
-        segments.push_back(segment);
-    }
-    return QImage(segment->bits, size.width(), size.height(), bytesPerLine, QImage::Format_RGB32,
-                  &releaseSegment, segment);
+    return id;
 }
 
-Segment* SharedMemory::find(const QImage& picture) {
-    const uchar* bits = picture.constBits();
-    auto it = std::find_if(segments.begin(), segments.end(),
-                           [bits](const Segment* s) { return s->bits == bits; });
-    return it == segments.end() ? nullptr : *it;
-}
-
-void SharedMemory::forget(Segment* segment) {
-    std::lock_guard lock(mutex);
-    segments.erase(std::remove(segments.begin(), segments.end(), segment), segments.end());
-}
-
-void SharedMemory::allRead() {
-    std::lock_guard lock(mutex);
-    for (Segment* segment : segments)
-        segment->unread = 0;
-}
-
-bool SharedMemory::anyUnread() {
-    std::lock_guard lock(mutex);
-    return std::any_of(segments.begin(), segments.end(),
-                       [](const Segment* s) { return s->unread > 0; });
+void SharedMemory::unshare(std::uintptr_t handle) {
+    xcb_shm_detach(connection, static_cast<std::uint32_t>(handle));
+    xcb_flush(connection);
 }
 
 void SharedMemory::readEvents() {
@@ -147,14 +82,8 @@ void SharedMemory::readEvents() {
     // the program ends) needs no answer: the picture was simply not shown.
     for (xcb_generic_event_t* event = xcb_poll_for_event(connection); event;
          event = xcb_poll_for_queued_event(connection)) {
-        if ((event->response_type & 0x7f) == completion) {
-            const auto* done = reinterpret_cast<const xcb_shm_completion_event_t*>(event);
-            std::lock_guard lock(mutex);
-            for (Segment* segment : segments) {
-                if (segment->id == done->shmseg && segment->unread > 0)
-                    --segment->unread;
-            }
-        }
+        if ((event->response_type & 0x7f) == completion)
+            readOnce(reinterpret_cast<const xcb_shm_completion_event_t*>(event)->shmseg);
         std::free(event);
     }
 }
@@ -279,10 +208,7 @@ bool X11Output::usable(std::uint32_t window) {
 
 bool X11Output::inSharedMemory(const QImage& picture) {
     SharedMemory* memory = sharedMemory.load(std::memory_order_acquire);
-    if (!memory || picture.isNull())
-        return false;
-    std::lock_guard lock(memory->mutex);
-    return memory->find(picture) != nullptr;
+    return memory && memory->owns(picture);
 }
 
 bool X11Output::put(const QImage& picture) {
@@ -301,32 +227,23 @@ bool X11Output::put(const QImage& picture) {
     // The window's own pixels: layout units times the ratio Qt scales them by.
     const QRect area(devicePixels(origin, ratio), picture.size());
 
-    std::uint32_t segment = 0;
-    {
-        std::lock_guard lock(memory->mutex);
-        Segment* s = memory->find(picture);
-        if (!s)
-            return false; // a plain picture: Qt paints it
-        ++s->unread;
-        segment = s->id;
-    }
+    const std::optional<std::uintptr_t> segment = memory->put(picture);
+    if (!segment)
+        return false; // a plain picture: Qt paints it
     xcb_connection_t* connection = memory->connection;
     const auto width = static_cast<std::uint16_t>(area.width());
     const auto height = static_cast<std::uint16_t>(area.height());
     xcb_shm_put_image(connection, gcWindow, gc, width, height, 0, 0, width, height,
                       static_cast<std::int16_t>(area.x()), static_cast<std::int16_t>(area.y()), 24,
-                      XCB_IMAGE_FORMAT_Z_PIXMAP, /*send_event=*/1, segment, 0);
+                      XCB_IMAGE_FORMAT_Z_PIXMAP, /*send_event=*/1,
+                      static_cast<std::uint32_t>(*segment), 0);
     xcb_flush(connection);
     return true;
 }
 
 bool X11Output::serverDone(const QImage& picture) {
     SharedMemory* memory = sharedMemory.load(std::memory_order_acquire);
-    if (!memory)
-        return true;
-    std::lock_guard lock(memory->mutex);
-    const Segment* segment = memory->find(picture);
-    return !segment || segment->unread == 0;
+    return !memory || memory->released(picture);
 }
 
 void X11Output::sync() {
