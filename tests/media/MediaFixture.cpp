@@ -1,5 +1,6 @@
 #include "MediaFixture.h"
 
+#include "DecodeThread.h"
 #include "Engine.h"
 #include "ScratchClips.h"
 #include "Wait.h"
@@ -12,10 +13,12 @@
 #include <fstream>
 
 namespace {
-// A thread stuck inside a library when a test process ends (a decode thread left behind, the
-// sound thread) ends it at once with this status: a failure, whatever its tests said.
-[[maybe_unused]] const bool stuckThreadsFail = [] {
-    media::engine::setStuckExitStatus(1);
+// A decode thread left behind, still stuck inside a library when a test process ends, ends
+// it at once with this status: a failure, whatever its tests said. The sound thread's end
+// keeps status 0: the sound tests freeze and kill their server on purpose, and a sanitizer
+// on a loaded machine can hold a sound call past the end's short wait.
+[[maybe_unused]] const bool stuckDecodingFails = [] {
+    media::engine::setStuckDecodeExitStatus(1);
     return true;
 }();
 } // namespace
