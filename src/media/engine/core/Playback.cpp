@@ -205,6 +205,10 @@ std::int64_t Playback::droppedFrames() const {
     return session ? session->presenter->droppedFrames() : 0;
 }
 
+std::int64_t Playback::overtakenPictures() const {
+    return session ? session->pipeline().overtakenPictures() : 0;
+}
+
 QWidget* Playback::surface() const {
     return session ? session->surface.data() : nullptr;
 }

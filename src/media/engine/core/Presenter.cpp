@@ -90,6 +90,7 @@ void Presenter::present() {
     if (ended)
         return;
     const std::int64_t due = dueIndex(clock.seconds());
+    queue.noteDue(due);
     QImage newest;
     FrameQueue::Outlook ahead;
     do {

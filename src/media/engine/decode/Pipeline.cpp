@@ -54,6 +54,11 @@ struct Pipeline::Decoding {
     std::size_t earlyBytes = 0;
     QImage firstPicture;
     bool videoDrained = false;
+    // Pictures left unconverted in a row, and how many may be: enough to catch up, few
+    // enough that a machine too slow for every picture still shows four a second.
+    int overtakenInARow = 0;
+    int maxOvertakenInARow = 1;
+    std::atomic<std::int64_t> overtaken{0};
 };
 
 Pipeline::Pipeline(const std::string& path, std::chrono::milliseconds timeout,
@@ -64,6 +69,10 @@ Pipeline::~Pipeline() = default;
 
 QImage Pipeline::takeFirstPicture() {
     return std::move(decoding->firstPicture);
+}
+
+std::int64_t Pipeline::overtakenPictures() const {
+    return decoding->overtaken.load(std::memory_order_relaxed);
 }
 
 std::size_t Pipeline::earlySoundBytes() const {
@@ -139,6 +148,7 @@ Pipeline::Decoding::Decoding(const std::string& path, std::chrono::milliseconds 
     demuxer.clearDeadline();
     const AVRational rate = timeline.frameRate();
     known.frameRate = Rational{rate.num, rate.den};
+    maxOvertakenInARow = std::max(1, static_cast<int>(known.frameRate.toDouble() / 4));
     known.durationSeconds = demuxer.durationSeconds();
     known.hasSound = audioDecoder != nullptr;
 }
@@ -159,8 +169,19 @@ bool Pipeline::Decoding::deliverPictures(FrameQueue& queue) {
         const std::int64_t index = timeline.picture(picture->best_effort_timestamp);
         if (!queue.waitForSpace())
             return false;
-        // A picture that cannot be converted still counts: the previous one stays up.
-        if (!queue.push(VideoFrame{index, convert(picture, &queue)}))
+        // Sound first: a picture that a later one has overtaken by the clock would be
+        // converted only to be thrown away, and the sound behind it in the file waits for
+        // that. It still counts, as a repeat of the picture up, so the numbering, the
+        // position and the end stay exact. A picture that cannot be converted counts too.
+        QImage image;
+        if (index < queue.lastDue() && overtakenInARow < maxOvertakenInARow) {
+            ++overtakenInARow;
+            overtaken.fetch_add(1, std::memory_order_relaxed);
+        } else {
+            overtakenInARow = 0;
+            image = convert(picture, &queue);
+        }
+        if (!queue.push(VideoFrame{index, std::move(image)}))
             return false;
     }
     return true;

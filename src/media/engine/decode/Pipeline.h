@@ -60,6 +60,9 @@ public:
     // Bytes of sound read before the first picture and held for the decode thread (before
     // run(); a test's measure of the cap).
     std::size_t earlySoundBytes() const;
+    // Any thread: pictures decoded but not converted, because a later one was already due by
+    // the clock when their turn came (FrameQueue::lastDue()).
+    std::int64_t overtakenPictures() const;
 
     // Decode thread: everything after the first picture, until the end or a stop.
     void run(FrameQueue& queue);

@@ -15,6 +15,7 @@
 
 #include <QImage>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -76,6 +77,12 @@ public:
     bool waitForDelivery();
     void giveBack(QImage image);
 
+    // GUI thread, as it presents: the frame due by the clock now. Decode thread: that frame,
+    // as of the consumer's last look (-1 before it looked), so that a picture a later one
+    // has already overtaken need not be converted. An atomic of its own: neither side waits.
+    void noteDue(std::int64_t due) { dueNow.store(due, std::memory_order_relaxed); }
+    std::int64_t lastDue() const { return dueNow.load(std::memory_order_relaxed); }
+
     // Any thread: wakes and refuses the producer from now on.
     void stop();
 
@@ -106,6 +113,7 @@ private:
     int wakeups = 0;            // takes that woke a waiting producer
     std::function<void()> wakeup;
     std::function<QImage(QSize)> makeImage;
+    std::atomic<std::int64_t> dueNow{-1};
 };
 
 } // namespace media::engine

@@ -88,6 +88,9 @@ public:
     bool isHeard() const;
     // Pictures that were decoded but never drawn because a later one was already due.
     std::int64_t droppedFrames() const;
+    // Pictures decoded but not even converted: a later one was due before their turn came,
+    // so the time went to the sound behind them instead (they count as repeats, not above).
+    std::int64_t overtakenPictures() const;
     // The child widget the video is drawn in (null when closed).
     QWidget* surface() const;
 
