@@ -23,6 +23,8 @@ struct PositionCase {
     int fpsDen;
     int frames;
     bool audio;
+    int width = 160;
+    int height = 120; // above about half of 720p, the decoder's frame threads join in
 };
 
 const PositionCase kCases[] = {
@@ -37,11 +39,13 @@ const PositionCase kCases[] = {
     {"MsVideo1_5point5fps_silent", VideoCodec::MsVideo1, 11, 2, 25, false},
     {"Raw_15fps_sound", VideoCodec::RawBgr24, 15, 1, 25, true},
     {"Raw_1fps_silent", VideoCodec::RawBgr24, 1, 1, 6, false},
+    {"Mpeg4_hd_sound", VideoCodec::Mpeg4, 25, 1, 30, true, 1280, 720},
+    {"Mjpeg_hd_silent", VideoCodec::Mjpeg, 30, 1, 20, false, 1280, 720},
 };
 
 std::string clipFor(const PositionCase& c) {
-    const clipwriter::ClipSettings settings{.width = 160,
-                                            .height = 120,
+    const clipwriter::ClipSettings settings{.width = c.width,
+                                            .height = c.height,
                                             .fpsNum = c.fpsNum,
                                             .fpsDen = c.fpsDen,
                                             .frames = c.frames,

@@ -4,11 +4,16 @@
 #include "Ffmpeg.h"
 #include "OpenError.h"
 
+#include <algorithm>
 #include <string>
+#include <thread>
 
 namespace media::engine {
 
 namespace {
+
+// Pictures up to this many pixels are decoded on the clip's own thread alone.
+constexpr long long kOneThreadPixels = 960LL * 540;
 
 std::string codecName(const AVCodecParameters* parameters) {
     if (parameters->codec_id != AV_CODEC_ID_NONE)
@@ -42,9 +47,16 @@ VideoDecoder::VideoDecoder(const AVStream* stream, const std::string& path) {
     if (err < 0)
         throwOpenError(path, describeError(err));
     context->pkt_timebase = stream->time_base;
-    // One thread per clip: the clips are small enough for one core, and frame threads
-    // would add their own delay and memory to every open.
-    context->thread_count = 1;
+    // A picture of up to about half of 720p decodes on one core with room to spare, and
+    // frame threads would add their own delay and memory to every open of it. Larger ones
+    // (a content author's HD clip) take the codec's frame or slice threads, up to four,
+    // where the machine has the cores: sound first, and the sound waits behind the picture
+    // in the file.
+    const unsigned cores = std::thread::hardware_concurrency();
+    const bool large =
+        static_cast<long long>(parameters->width) * parameters->height > kOneThreadPixels;
+    context->thread_count = large && cores > 1 ? static_cast<int>(std::min(cores, 4u)) : 1;
+    context->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
     // The size check above must hold for what the decoder allocates too.
     context->max_pixels = kMaxPicturePixels;
     err = ffmpeg().avcodec_open2(context.get(), codec, nullptr);
