@@ -76,15 +76,13 @@ echo "clicks: nothing said"
 # The first key turns the voice on: it says where the focus is, in English, aloud.
 record_from speech
 key Tab
-# The engine is made on the first key and first reads the service's whole voice list (some
-# 13,000 lines), a matter of seconds on a loaded machine.
-expect_spoken 0 '^en[-A-Za-z]* \[[^]]+\]: (Whole collection|Man|Woman|Child|Baby|Back|Close)$' 90
+expect_spoken 0 '^en-US \[English \(America\)\]: (Whole collection|Man|Woman|Child|Baby|Back|Close)$' 15
 expect_speech_heard "after the first key on the English selection"
 # Escape steps back to the start, which is told with the control the focus lands on.
 before=$(count_utterances)
 key Escape
 expect_screen start 5
-expect_spoken "$before" '^[a-z]{2}[-A-Za-z]* \[[^]]+\]: Back at the start\. Choose your language\.'
+expect_spoken "$before" '^en-US \[English \(America\)\]: Back at the start\. Choose your language\.'
 
 # On to the Korean screens by keys: the clip chosen is told before it plays, and all of it
 # in Korean.
@@ -93,7 +91,7 @@ record_from speech
 key Left
 key Return
 expect_screen playback 10
-expect_spoken "$before" '^ko[-A-Za-z]* \[[^]]+\]: 재생 중: '
+expect_spoken "$before" '^ko \[Korean\]: 재생 중: '
 expect_screen korean 40
 expect_spoken "$before" '^ko[-A-Za-z]* \[[^]]+\]: .*영상이 끝났습니다\. 한국어 선택 화면입니다\.'
 expect_speech_heard "on the Korean screens"
