@@ -30,6 +30,12 @@ start_session_buses
 
 start_speech_dispatcher speech
 
+# The voices the program names are the service's own, for the languages it says with them.
+voices=$(spd-say -L -o espeak-ng)
+grep -qE '^ *English \(America\) +en-US +none$' <<<"$voices" ||
+    fail "espeak-ng has no voice 'English (America)' for en-US: $(grep -F English <<<"$voices" | grep -v '+' | tr -s ' ' | tr '\n' '|')"
+grep -qE '^ *Korean +ko +none$' <<<"$voices" || fail "espeak-ng has no voice 'Korean' for ko"
+
 count_utterances() { utterances | wc -l; }
 # spoken_since N PATTERN: an utterance after the first N matches PATTERN (an extended
 # regular expression over "language: text").
@@ -134,6 +140,7 @@ loud = [i for i, v in enumerate(s) if abs(v) > 3277]
 print(f"{(loud[-1] - loud[0]) / 48000 if loud else 0:.3f}")'
 }
 sink_quiet() { below "$(rms 0.3 speech)" "$SILENT"; }
+sink_quiet_for_a_second() { below "$(rms 1 speech)" "$SILENT"; }
 for try in $(seq 10); do
     if [ "$try" -gt 1 ]; then
         key Return
@@ -148,7 +155,8 @@ for try in $(seq 10); do
     expect_spoken "$before" "^ko \\[Korean\\]: ${start_korean//./\\.}\$"
     expect_spoken "$before" "^en-US \\[English \\(America\\)\\]: ${start_english//./\\.}\$"
     expect_spoken "$before" '^ko \[Korean\]: 한국어$'
-    poll 30 sink_quiet || fail "the voice did not end"
+    # A second of quiet: the pause between two parts is shorter.
+    poll 30 sink_quiet_for_a_second || fail "the voice did not end"
     span=$(sound_span)
     above "$span" "$(awk -v w="$whole" 'BEGIN { print w * 0.8 }')" ||
         fail "try $try: $span s of speech where both languages take $whole s"
@@ -175,7 +183,6 @@ before=$(count_utterances)
 click "$SPOT_KOREAN"
 expect_screen playback 5
 # Heard from here on would be speech the click did not stop.
-sink_quiet() { below "$(rms 0.3 speech)" "$SILENT"; }
 poll 5 sink_quiet || fail "the click did not stop the voice"
 record_from speech
 click "$SPOT_BACK"
