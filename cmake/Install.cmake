@@ -153,10 +153,9 @@ set(CPACK_DEBIAN_MAIN_PACKAGE_SHLIBDEPS ON)
 pkg_check_modules(VESTORA_XCB REQUIRED xcb)
 set(vestora_depends
     "qt6-qpa-plugins (>= ${Qt6_VERSION}), qt6-wayland (>= ${Qt6_VERSION}), libxcb1 (>= ${VESTORA_XCB_VERSION}), fonts-nanum, fonts-liberation")
-# The kiosk's own voice: Qt TextToSpeech's plugin for speech-dispatcher and the voices it
-# speaks with. Without them everything else works and nothing is said.
-set(CPACK_DEBIAN_MAIN_PACKAGE_RECOMMENDS
-    "qt6-speech-speechd-plugin, speech-dispatcher, speech-dispatcher-espeak-ng")
+# The kiosk's own voice: the speech service libspeechd speaks to and the voices it speaks
+# with. Without them everything else works and nothing is said.
+set(CPACK_DEBIAN_MAIN_PACKAGE_RECOMMENDS "speech-dispatcher, speech-dispatcher-espeak-ng")
 # The kiosk unit runs the program under cage; a desktop needs neither.
 set(CPACK_DEBIAN_MAIN_PACKAGE_SUGGESTS "cage, vestora-demo")
 set(CPACK_DEBIAN_MAIN_PACKAGE_CONTROL_EXTRA ${CMAKE_SOURCE_DIR}/dist/debian/vestora/postinst)

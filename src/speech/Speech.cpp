@@ -1,19 +1,26 @@
 #include "Speech.h"
 
-#include <QLocale>
-#include <QTextToSpeech>
+#include "Voice.h"
+
 #include <QThread>
 #include <QTimer>
 
+#include <libspeechd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <string>
 #include <vector>
 
 namespace platform {
 
 namespace {
 
-QString& engineToUse() {
-    static QString name = QStringLiteral("speechd");
-    return name;
+bool& speakThroughService() {
+    static bool service = true;
+    return service;
 }
 
 bool isHangul(char16_t u) {
@@ -43,36 +50,54 @@ std::vector<SpeechPart> speechParts(const QString& text) {
     return parts;
 }
 
-// Lives on the speech thread: owns the engine and says one utterance at a time.
+// Lives on the speech thread: owns the connection to the speech service and says one
+// utterance at a time, its parts queued at the service in order.
 class Speech::Worker : public QObject {
     Q_OBJECT
 public:
-    explicit Worker(QString engine)
-        : engineName(std::move(engine)) {}
+    explicit Worker(bool useService)
+        : useService(useService) {}
 
     void say(quint64 id, const QString& text) {
-        if (!makeEngine()) {
+        cut();
+        if (!connectToService()) {
             emit ended(id);
             return;
         }
-        cut();
+        // Cancel, not stop: stop ends only the message being said, and the rest of the last
+        // utterance's parts would follow it.
+        spd_cancel(connection);
         current = id;
-        parts = speechParts(text);
-        next = 0;
-        sayNextPart();
+        messages.clear();
+        for (const SpeechPart& part : speechParts(text)) {
+            if (part.text.isEmpty())
+                continue;
+            useVoice(part.korean);
+            // One priority for every part: a message of the same priority as the one being
+            // said waits behind it, so the second language never cuts the first.
+            const int message = spd_say(connection, SPD_MESSAGE, part.text.toUtf8().constData());
+            if (message < 0) {
+                lost();
+                break;
+            }
+            messages.push_back(message);
+        }
+        if (messages.empty())
+            finish();
     }
 
     void stop() {
         cut();
-        parts.clear();
-        if (tts)
-            tts->stop(QTextToSpeech::BoundaryHint::Immediate);
+        if (connection)
+            spd_cancel(connection);
     }
 
     void shutDown() {
-        stop();
-        delete tts;
-        tts = nullptr;
+        cut();
+        if (!connection)
+            return;
+        spd_cancel(connection);
+        closeConnection();
     }
 
 signals:
@@ -80,45 +105,88 @@ signals:
     void ended(quint64 id);
 
 private:
-    bool makeEngine() {
-        if (tts)
-            return tts->state() != QTextToSpeech::Error;
-        if (tried)
+    // libspeechd tells of a message's end on a thread of its own, through a plain function
+    // that names the connection only by the client number the service gave it.
+    static std::mutex& registryLock() {
+        static std::mutex lock;
+        return lock;
+    }
+    static std::map<std::size_t, Worker*>& registry() {
+        static std::map<std::size_t, Worker*> workers;
+        return workers;
+    }
+    static void told(std::size_t message, std::size_t client, SPDNotificationType type) {
+        const std::lock_guard<std::mutex> hold(registryLock());
+        const auto found = registry().find(client);
+        if (found == registry().end())
+            return;
+        Worker* worker = found->second;
+        QMetaObject::invokeMethod(
+            worker, [worker, message, type] { worker->messageOver(int(message), type); },
+            Qt::QueuedConnection);
+    }
+
+    bool connectToService() {
+        if (connection)
+            return true;
+        if (tried || !useService)
             return false;
         tried = true;
-        if (engineName.isEmpty() || !QTextToSpeech::availableEngines().contains(engineName))
+        char* error = nullptr;
+        // The address comes from SPEECHD_ADDRESS or the user's default socket; a service
+        // that is not running is started as libspeechd starts it (SPEECHD_CMD).
+        connection = spd_open2("vestora", "voice", nullptr, SPD_MODE_THREADED, nullptr,
+                               /*autospawn=*/1, &error);
+        std::free(error);
+        if (!connection)
             return false;
-        tts = new QTextToSpeech(engineName, this);
-        connect(tts, &QTextToSpeech::stateChanged, this, [this](QTextToSpeech::State state) {
-            if (state == QTextToSpeech::Error)
-                finish();
-            else if (state == QTextToSpeech::Ready && current)
-                // The next part is said once the engine has left the signal that told of
-                // the last one's end.
-                QMetaObject::invokeMethod(
-                    this, [this, id = current] { partEnded(id); }, Qt::QueuedConnection);
-        });
-        return tts->state() != QTextToSpeech::Error;
+        client = std::size_t(spd_get_client_id(connection));
+        {
+            const std::lock_guard<std::mutex> hold(registryLock());
+            registry()[client] = this;
+        }
+        connection->callback_end = &Worker::told;
+        connection->callback_cancel = &Worker::told;
+        spd_set_notification_on(connection, SPD_END);
+        spd_set_notification_on(connection, SPD_CANCEL);
+        char* name = spd_get_output_module(connection);
+        module = name ? name : "";
+        std::free(name);
+        voiceKorean = -1;
+        return true;
     }
 
-    void sayNextPart() {
-        const SpeechPart& part = parts[next++];
-        tts->setLocale(part.korean ? QLocale(QLocale::Korean, QLocale::SouthKorea)
-                                   : QLocale(QLocale::English, QLocale::UnitedStates));
-        tts->say(part.text);
-        // An engine that cannot speak does not say so by a change of state.
-        if (tts->state() == QTextToSpeech::Error)
-            finish();
+    void closeConnection() {
+        {
+            const std::lock_guard<std::mutex> hold(registryLock());
+            registry().erase(client);
+        }
+        spd_close(connection);
+        connection = nullptr;
     }
 
-    // A Ready told while the next part was being started (the engine stops what it says
-    // before it says more) is not an end: by now that part is being said.
-    void partEnded(quint64 id) {
-        if (id != current || tts->state() != QTextToSpeech::Ready)
+    // A service that has gone away is asked again by the next utterance.
+    void lost() {
+        closeConnection();
+        tried = false;
+    }
+
+    void useVoice(bool korean) {
+        if (voiceKorean == int(korean))
             return;
-        if (next < parts.size())
-            sayNextPart();
-        else
+        voiceKorean = int(korean);
+        const VoiceChoice voice = chooseVoice(korean, module);
+        // The language first: setting it drops the voice named before.
+        spd_set_language(connection, voice.language.c_str());
+        if (!voice.name.empty())
+            spd_set_synthesis_voice(connection, voice.name.c_str());
+    }
+
+    void messageOver(int message, SPDNotificationType type) {
+        if (!current || std::find(messages.begin(), messages.end(), message) == messages.end())
+            return;
+        // A part cut by the service (another client's more urgent message) ends the whole.
+        if (type == SPD_EVENT_CANCEL || message == messages.back())
             finish();
     }
 
@@ -131,23 +199,26 @@ private:
     void finish() {
         const quint64 id = current;
         current = 0;
+        messages.clear();
         if (id)
             emit ended(id);
     }
 
-    const QString engineName;
-    QTextToSpeech* tts = nullptr;
+    const bool useService;
+    SPDConnection* connection = nullptr;
+    std::size_t client = 0;
+    std::string module;
+    int voiceKorean = -1; // the language the connection is set to speak: -1 none yet
     bool tried = false;
     quint64 current = 0;
-    std::vector<SpeechPart> parts; // of the utterance `current`
-    std::size_t next = 0;          // the part to say when the one being said ends
+    std::vector<int> messages; // the service's numbers for the parts of `current`
 };
 
 Speech::Speech(QObject* parent)
     : QObject(parent) {}
 
 void Speech::useEngine(const QString& name) {
-    engineToUse() = name;
+    speakThroughService() = !name.isEmpty();
 }
 
 Speech::~Speech() {
@@ -171,7 +242,7 @@ void Speech::say(const QString& text) {
     if (!thread) {
         thread = new QThread(this);
         thread->setObjectName(QStringLiteral("speech"));
-        worker = new Worker(engineToUse());
+        worker = new Worker(speakThroughService());
         worker->moveToThread(thread);
         connect(worker, &Worker::ended, this, &Speech::utteranceEnded);
         thread->start();

@@ -1,14 +1,18 @@
 #pragma once
-// The kiosk's own voice: text spoken through Qt TextToSpeech (speech-dispatcher, with
-// espeak-ng's voices on Debian), Korean or English by the text's own script: a text that
-// mixes the two (the start screen's "Choose your language." beside "한국어") is said part by
-// part, each in its own voice. A new utterance cuts the one before. Nothing here waits on the
-// speech service: the engine is made on a thread of its own the first time something is said (so a
-// machine that never speaks never loads it), and what is said there is told back by queued signals.
-// Without a speech service nothing is heard and afterSpeaking() runs its step at once.
+// The kiosk's own voice: text spoken by speech-dispatcher (espeak-ng's voices on Debian),
+// reached through libspeechd, which speaks its protocol (SSIP) directly: the first words go
+// out a few milliseconds after the connection is made. Korean or English by the text's own
+// script: a text that mixes the two (the start screen's "Choose your language." beside
+// "한국어") is said part by part, each in its own voice (Voice.h), the parts queued one
+// behind the other so that none cuts the one before; a new utterance cuts all of the one
+// before. Nothing here waits on the speech service: the connection is made on a thread of
+// its own the first time something is said (so a machine that never speaks never makes it),
+// and what the service tells of its messages comes back by queued signals. Without a
+// speech service nothing is heard and afterSpeaking() runs its step at once.
 //
-// Threads: the public functions are for the GUI thread; the engine lives on the speech
-// thread and is touched only there.
+// Threads: the public functions are for the GUI thread; the connection lives on the speech
+// thread and is touched only there (libspeechd's own thread tells of a message's end, and
+// only posts that to the speech thread).
 
 #include <QObject>
 #include <QString>
@@ -49,8 +53,9 @@ public:
     // long. A later say() or stop() cuts the utterance, and the step runs then.
     void afterSpeaking(std::function<void()> step, int limitMs = 6000);
 
-    // The Qt TextToSpeech engine to speak through ("speechd"); "" for none, which tests use
-    // to stay off the machine's speech service. Read when an engine is first made.
+    // What to speak through: "speechd" (speech-dispatcher, the default) or "" for nothing,
+    // which tests use to stay off the machine's speech service. Read when the speech thread
+    // is first started.
     static void useEngine(const QString& name);
 
 private:

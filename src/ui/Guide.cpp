@@ -8,6 +8,9 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QKeyEvent>
+
+#include <cstring>
 
 namespace ui {
 
@@ -29,6 +32,38 @@ QString atSelection(ScreenLanguage language) {
                                               : QStringLiteral("Back at the English selection.");
 }
 
+// The start screen is both languages', and so is what is said of it.
+const QString kAtStart = QStringLiteral("처음 화면입니다. 언어를 고르세요. "
+                                        "Back at the start. Choose your language.");
+
+bool isRepeatKey(const QKeyEvent& key) {
+    const bool keypad = key.modifiers() & Qt::KeypadModifier;
+    return key.key() == Qt::Key_R || (keypad && key.key() == Qt::Key_Asterisk);
+}
+
+bool isSilenceKey(const QKeyEvent& key) {
+    const bool keypad = key.modifiers() & Qt::KeypadModifier;
+    return key.key() == Qt::Key_Control || (keypad && key.key() == Qt::Key_Slash);
+}
+
+// The side pane's words (media::MovieControlBar's) in Korean.
+struct PaneWord {
+    const char* english;
+    const char* korean;
+};
+constexpr PaneWord kPaneWords[] = {
+    {"Play", "재생"},
+    {"Pause", "일시 정지"},
+    {"Stop", "정지"},
+    {"Sound off", "소리 끔"},
+    {"Sound on", "소리 켬"},
+    {"Position", "위치"},
+    {"Plays or pauses the film in the side pane.", "옆 화면의 영상을 재생하거나 일시 정지합니다."},
+    {"Stops the film and goes back to its start.", "옆 화면의 영상을 멈추고 처음으로 돌아갑니다."},
+    {"Switches the side pane's sound off or on.", "옆 화면의 소리를 끄거나 켭니다."},
+    {"Where the side pane's film is, in seconds.", "옆 화면 영상의 위치, 초 단위입니다."},
+};
+
 } // namespace
 
 Guide::Guide(QWidget* window, std::function<void()> stepBack)
@@ -46,9 +81,60 @@ Guide::Guide(QWidget* window, std::function<void()> stepBack)
     });
     connect(qApp, &QApplication::focusChanged, this,
             [this](QWidget*, QWidget* now) { focusMoved(now); });
+    // Installed after the key navigation's, so it sees each key first.
+    qApp->installEventFilter(this);
 }
 
-Guide::~Guide() = default;
+Guide::~Guide() {
+    if (paneInKorean)
+        QCoreApplication::removeTranslator(&koreanPane);
+}
+
+QString Guide::KoreanPane::translate(const char* context, const char* sourceText, const char*,
+                                     int) const {
+    if (!context || !sourceText || std::strcmp(context, "media::MovieControlBar") != 0)
+        return {};
+    for (const PaneWord& word : kPaneWords)
+        if (std::strcmp(sourceText, word.english) == 0)
+            return QString::fromUtf8(word.korean);
+    return {};
+}
+
+void Guide::useLanguage(ScreenLanguage language) {
+    const bool korean = language == ScreenLanguage::Korean;
+    if (korean == paneInKorean)
+        return;
+    paneInKorean = korean;
+    if (korean)
+        QCoreApplication::installTranslator(&koreanPane);
+    else
+        QCoreApplication::removeTranslator(&koreanPane);
+}
+
+// The voice's own keys act on what it says and go on their way: the first key of all still
+// turns the voice on, and no control sees them as more than any other key.
+bool Guide::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress || !window)
+        return false;
+    // Once a key, where it is first delivered: a key no widget takes goes on to the parents.
+    QWidget* target = window->focusWidget() ? window->focusWidget() : window.data();
+    if (watched != target)
+        return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (isSilenceKey(*key)) {
+        hushed = true;
+        focusToSpeak = false;
+        if (speech)
+            speech->stop();
+    } else {
+        hushed = false;
+        if (isRepeatKey(*key) && voice && !key->isAutoRepeat() && !lastWords.isEmpty()) {
+            focusToSpeak = false;
+            say(lastWords);
+        }
+    }
+    return false;
+}
 
 void Guide::keysInUseChanged(bool keysInUse) {
     const bool on = keysInUse && !reader->running();
@@ -98,6 +184,9 @@ QString Guide::nameOf(QWidget* control) {
 void Guide::say(const QString& text) {
     if (!voice || text.isEmpty())
         return;
+    lastWords = text;
+    if (hushed)
+        return;
     emit spoken(text);
     speech->say(text);
 }
@@ -114,6 +203,7 @@ void Guide::tell(const QString& text, QWidget* focus) {
 }
 
 void Guide::clipStarting(const QString& name, ScreenLanguage language, std::function<void()> play) {
+    useLanguage(language);
     const QString text = playing(name, language);
     focusToSpeak = false;
     notice->announce(text);
@@ -131,15 +221,18 @@ void Guide::clipStarting(const QString& name, ScreenLanguage language, std::func
 }
 
 void Guide::clipEnded(const QString& name, ScreenLanguage language, QWidget* focus) {
+    useLanguage(language);
     tell(ended(name, language), focus);
 }
 
 void Guide::backAtSelection(ScreenLanguage language, QWidget* focus) {
+    useLanguage(language);
     tell(atSelection(language), focus);
 }
 
 void Guide::backAtStart(QWidget* focus) {
-    tell(QStringLiteral("Back at the start. Choose your language."), focus);
+    useLanguage(ScreenLanguage::English);
+    tell(kAtStart, focus);
 }
 
 void Guide::focusQuietly(QWidget* focus) {

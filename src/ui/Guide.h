@@ -8,12 +8,17 @@
 //
 // The window tells the guide what happened in its own words (a clip started, ended, Back);
 // the guide says it in the screen's language and moves the focus where a visitor expects it.
+// The side pane's controls are named in the screen's language too (their names come through
+// Qt's translation of the pane's words), so what the voice says of them and what a screen
+// reader reads are the same words. Two keys serve the voice alone: R or the keypad's *
+// says the last words again, Control or the keypad's / silences it until the next key.
 //
 // GUI thread only.
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTranslator>
 #include <QWidget>
 
 #include <functional>
@@ -54,7 +59,20 @@ signals:
     // Every text handed to the voice, as it is handed (for tests and the curious).
     void spoken(const QString& text);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // The side pane's words in Korean, for Qt's translation of them.
+    class KoreanPane : public QTranslator {
+    public:
+        using QTranslator::QTranslator;
+        bool isEmpty() const override { return false; }
+        QString translate(const char* context, const char* sourceText, const char* disambiguation,
+                          int n) const override;
+    };
+
+    void useLanguage(ScreenLanguage language);
     void tell(const QString& text, QWidget* focus);
     void say(const QString& text);
     void keysInUseChanged(bool keys);
@@ -70,7 +88,11 @@ private:
     bool voice = false;
     bool quietFocus = false;   // a focus move the guide makes and speaks of itself
     bool focusToSpeak = false; // the focused control's name is due to be said
+    bool hushed = false;       // silenced by its key until the next key
+    QString lastWords;         // what the voice was last given, for the repeat key
     quint64 clipGeneration = 0;
+    KoreanPane koreanPane;
+    bool paneInKorean = false;
 };
 
 } // namespace ui

@@ -85,8 +85,8 @@ fi
 echo "Orca's queue: $(grep -ac 'EVENT MANAGER: Queueing' "$ORCA_LOG") events, no flood"
 
 # The program's own voice stayed quiet: nothing was asked of the speech service but Orca.
-[ -z "$(utterances QTextToSpeech)" ] ||
-    fail "the program spoke beside Orca: $(utterances QTextToSpeech | tr '\n' '|')"
+[ -z "$(utterances :vestora:)" ] ||
+    fail "the program spoke beside Orca: $(utterances :vestora: | tr '\n' '|')"
 [ -n "$(utterances Orca)" ] || fail "Orca's speech did not reach the speech service"
 click "$SPOT_CLOSE"
 wait_exit 10

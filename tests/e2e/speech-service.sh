@@ -1,24 +1,18 @@
 # A private speech service for the end-to-end tests: speech-dispatcher with espeak-ng only,
 # speaking through the test's PulseAudio server into a sink of the test's choosing, and
 # logging everything it is told. Sourced after lib.sh and pulse.sh.
-#   need_speech_service           fails, or skips outside CI, without espeak-ng's module or
-#                                 Qt's speech-dispatcher plugin
+#   need_speech_service           fails, or skips outside CI, without espeak-ng's module
 #   start_speech_dispatcher SINK  starts it; exports SPEECHD_ADDRESS for its clients
 #   utterances [CLIENT]           what it was asked to say, a line each (see below)
 
 SPEECHD_MODULE=/usr/lib/speech-dispatcher-modules/sd_espeak-ng
 
 need_speech_service() {
-    local plugin needed
-    plugin=$(find /usr/lib -path '*/qt6/plugins/texttospeech/libqtexttospeech_speechd.so' \
-        -print -quit 2>/dev/null || true)
-    for needed in "$SPEECHD_MODULE" "${plugin:-the Qt speech-dispatcher plugin}"; do
-        if ! [ -e "$needed" ]; then
-            [ -n "${CI:-}" ] && fail "$needed is not installed"
-            echo "SKIP: $needed is not installed"
-            exit 77
-        fi
-    done
+    if ! [ -e "$SPEECHD_MODULE" ]; then
+        [ -n "${CI:-}" ] && fail "$SPEECHD_MODULE is not installed"
+        echo "SKIP: $SPEECHD_MODULE is not installed"
+        exit 77
+    fi
 }
 
 start_speech_dispatcher() {

@@ -27,6 +27,12 @@ start_session_buses
 
 start_speech_dispatcher speech
 
+# The voices the program names are the service's own, for the languages it says with them.
+voices=$(spd-say -L -o espeak-ng)
+grep -qE '^ *English \(America\) +en-US +none$' <<<"$voices" ||
+    fail "espeak-ng has no voice 'English (America)' for en-US: $(grep -F English <<<"$voices" | grep -v '+' | tr -s ' ' | tr '\n' '|')"
+grep -qE '^ *Korean +ko +none$' <<<"$voices" || fail "espeak-ng has no voice 'Korean' for ko"
+
 count_utterances() { utterances | wc -l; }
 # spoken_since N PATTERN: an utterance after the first N matches PATTERN (an extended
 # regular expression over "language: text").
@@ -73,15 +79,13 @@ echo "clicks: nothing said"
 # The first key turns the voice on: it says where the focus is, in English, aloud.
 record_from speech
 key Tab
-# The engine is made on the first key and first reads the service's whole voice list (some
-# 13,000 lines), a matter of seconds on a loaded machine.
-expect_spoken 0 '^en[-A-Za-z]* \[[^]]+\]: (Whole collection|Man|Woman|Child|Baby|Back|Close)$' 90
+expect_spoken 0 '^en-US \[English \(America\)\]: (Whole collection|Man|Woman|Child|Baby|Back|Close)$' 15
 expect_speech_heard "after the first key on the English selection"
 # Escape steps back to the start, which is told with the control the focus lands on.
 before=$(count_utterances)
 key Escape
 expect_screen start 5
-expect_spoken "$before" '^[a-z]{2}[-A-Za-z]* \[[^]]+\]: Back at the start\. Choose your language\.'
+expect_spoken "$before" '^en-US \[English \(America\)\]: Back at the start\. Choose your language\.'
 
 # On to the Korean screens by keys: the clip chosen is told before it plays, and all of it
 # in Korean.
@@ -90,25 +94,92 @@ record_from speech
 key Left
 key Return
 expect_screen playback 10
-expect_spoken "$before" '^ko[-A-Za-z]* \[[^]]+\]: 재생 중: '
+expect_spoken "$before" '^ko \[Korean\]: 재생 중: '
 expect_screen korean 40
 expect_spoken "$before" '^ko[-A-Za-z]* \[[^]]+\]: .*영상이 끝났습니다\. 한국어 선택 화면입니다\.'
 expect_speech_heard "on the Korean screens"
 
-# Back at the bilingual start screen, what is said in English is said by the English voice
-# and the Korean button's name by the Korean one.
+# The side pane's controls are named, and said, in Korean on the Korean screens.
+for _ in 1 2 3 4 5 6; do key Tab; done
 before=$(count_utterances)
-key Escape
-expect_screen start 5
-expect_spoken "$before" '^en[-A-Za-z]* \[[^]]+\]: Back at the start\. Choose your language\.$'
-expect_spoken "$before" '^ko[-A-Za-z]* \[[^]]+\]: 한국어$'
+key Tab
+expect_spoken "$before" '^ko \[Korean\]: (재생|일시 정지)$'
+before=$(count_utterances)
+key Tab
+expect_spoken "$before" '^ko \[Korean\]: 정지$'
+before=$(count_utterances)
+key Tab
+expect_spoken "$before" '^ko \[Korean\]: 소리 끔$'
+# R, and the keypad's *, say the last words again.
+for repeat in r KP_Multiply; do
+    before=$(count_utterances)
+    key "$repeat"
+    expect_spoken "$before" '^ko \[Korean\]: 소리 끔$'
+done
+echo "pane in Korean; repeated"
+
+# Back at the bilingual start screen, what is said in English is said by the English voice
+# and what is Korean by the Korean one, the whole of it every time: the second language
+# waits for the first, and is heard as long as both take when said alone.
+start_korean="처음 화면입니다. 언어를 고르세요."
+start_english="Back at the start. Choose your language."
+espeak-ng -v ko -s 170 -w "$E2E_TMP/ko.wav" "$start_korean 한국어"
+espeak-ng -v en-us -s 170 -w "$E2E_TMP/en.wav" "$start_english"
+whole=$(awk -v a="$(sox --i -D "$E2E_TMP/ko.wav")" -v b="$(sox --i -D "$E2E_TMP/en.wav")" \
+    'BEGIN { print a + b }')
+# sound_span: seconds from the first to the last sample above a tenth of full scale.
+sound_span() {
+    sox -t raw -r 48000 -e signed -b 16 -c 2 "$E2E_TMP/record-speech.raw" -t raw - remix 1 |
+        python3 -c '
+import array, sys
+s = array.array("h", sys.stdin.buffer.read())
+loud = [i for i, v in enumerate(s) if abs(v) > 3277]
+print(f"{(loud[-1] - loud[0]) / 48000 if loud else 0:.3f}")'
+}
+sink_quiet() { below "$(rms 0.3 speech)" "$SILENT"; }
+sink_quiet_for_a_second() { below "$(rms 1 speech)" "$SILENT"; }
+for try in $(seq 10); do
+    if [ "$try" -gt 1 ]; then
+        key Return
+        expect_screen playback 10
+        key Escape
+        expect_screen korean 10
+    fi
+    record_from speech
+    before=$(count_utterances)
+    key Escape
+    expect_screen start 5
+    expect_spoken "$before" "^ko \\[Korean\\]: ${start_korean//./\\.}\$"
+    expect_spoken "$before" "^en-US \\[English \\(America\\)\\]: ${start_english//./\\.}\$"
+    expect_spoken "$before" '^ko \[Korean\]: 한국어$'
+    # A second of quiet: the pause between two parts is shorter.
+    poll 30 sink_quiet_for_a_second || fail "the voice did not end"
+    span=$(sound_span)
+    above "$span" "$(awk -v w="$whole" 'BEGIN { print w * 0.8 }')" ||
+        fail "try $try: $span s of speech where both languages take $whole s"
+    echo "try $try: both languages said, $span s of $whole s"
+done
+
+# Control, or the keypad's /, silences the voice at once, until the next key.
+for silence in ctrl KP_Divide; do
+    record_from speech
+    key r
+    expect_speech_heard "before $silence"
+    key "$silence"
+    poll 2 sink_quiet || fail "$silence did not silence the voice"
+    record_from speech
+    before=$(count_utterances)
+    sleep_while_silent() { below "$(rms 1 speech)" "$SILENT"; }
+    sleep_while_silent || fail "the voice spoke again after $silence"
+    expect_nothing_said_since "$before" "after $silence"
+done
+echo "silenced"
 
 # A click turns the voice off: the clip it starts, and the way back, are not told.
 before=$(count_utterances)
 click "$SPOT_KOREAN"
 expect_screen playback 5
 # Heard from here on would be speech the click did not stop.
-sink_quiet() { below "$(rms 0.3 speech)" "$SILENT"; }
 poll 5 sink_quiet || fail "the click did not stop the voice"
 record_from speech
 click "$SPOT_BACK"

@@ -553,7 +553,9 @@ TEST_F(Keys, theVoiceSaysFocusScreensAndClipsInTheScreensLanguageOnlyAfterAKey) 
         {Qt::Key_Down, "", {"Woman"}},
         {Qt::Key_Return, "", {"Playing: Woman"}},
         {Qt::Key_Escape, "", {"Back at the English selection. Woman"}},
-        {Qt::Key_Escape, "", {"Back at the start. Choose your language. English"}},
+        {Qt::Key_Escape,
+         "",
+         {"처음 화면입니다. 언어를 고르세요. Back at the start. Choose your language. English"}},
         // Korean screens speak Korean.
         {Qt::Key_Left, "", {"한국어"}},
         {Qt::Key_Return,
@@ -572,4 +574,55 @@ TEST_F(Keys, theVoiceSaysFocusScreensAndClipsInTheScreensLanguageOnlyAfterAKey) 
     EXPECT_FALSE(TForm1Inspector::guide(form)->voiceOn());
     EXPECT_EQ(heard(), Said{});
     EXPECT_EQ(TForm1Inspector::playState(form), 3);
+}
+
+// The voice's own keys: R and the keypad's * say the last words again; Control and the
+// keypad's / silence it until the next key. The side pane's controls are named, and said, in
+// the screen's language.
+TEST_F(Keys, theVoiceRepeatsAndFallsSilentByItsKeysAndNamesThePaneInTheScreensLanguage) {
+    std::vector<std::string> said;
+    QObject::connect(TForm1Inspector::guide(form), &ui::Guide::spoken,
+                     [&](const QString& text) { said.push_back(text.toStdString()); });
+    const auto heard = [&] {
+        QCoreApplication::processEvents();
+        return std::exchange(said, {});
+    };
+    using Said = std::vector<std::string>;
+    auto* stopButton = element("stopButton");
+
+    press(Qt::Key_Tab);
+    EXPECT_EQ(heard(), Said{"English"});
+    press(Qt::Key_R);
+    EXPECT_EQ(heard(), Said{"English"});
+    press(Qt::Key_Asterisk, Qt::KeypadModifier);
+    EXPECT_EQ(heard(), Said{"English"});
+
+    press(Qt::Key_Return);
+    EXPECT_EQ(heard(), Said{"Playing: Introduction"});
+    press(Qt::Key_Control);
+    run({"tick@153"}); // the clip's end is not said while the voice is silenced...
+    EXPECT_EQ(heard(), Said{});
+    press(Qt::Key_R); // ...but the next key speaks again, and R says what was left unsaid
+    EXPECT_EQ(heard(), Said{"Introduction has ended. English selection. Whole collection"});
+
+    press(Qt::Key_Escape);
+    heard();
+    press(Qt::Key_Left);
+    EXPECT_EQ(heard(), Said{"한국어"});
+    press(Qt::Key_Return);
+    EXPECT_EQ(heard(), Said{"재생 중: 소개"});
+    press(Qt::Key_Slash, Qt::KeypadModifier);
+    run({"tick@494"});
+    EXPECT_EQ(heard(), Said{});
+    press(Qt::Key_Asterisk, Qt::KeypadModifier);
+    EXPECT_EQ(heard(), Said{"소개 영상이 끝났습니다. 한국어 선택 화면입니다. 전체 컬렉션"});
+    EXPECT_TRUE(waitUntil([&] { return stopButton->accessibleName() == QStringLiteral("정지"); }));
+    // Sound can be switched whether or not the pane has a clip open, so its button takes the focus.
+    element("muteButton")->setFocus();
+    EXPECT_EQ(heard(), Said{"소리 끔"});
+
+    press(Qt::Key_Escape);
+    heard();
+    EXPECT_TRUE(waitUntil([&] { return stopButton->accessibleName() == QStringLiteral("Stop"); }));
+    EXPECT_EQ(element("playButton")->accessibleName(), QStringLiteral("Play"));
 }

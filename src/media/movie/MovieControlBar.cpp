@@ -3,6 +3,7 @@
 #include "MovieBarButton.h"
 #include "MovieTrackBar.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QPainter>
 
@@ -46,13 +47,7 @@ MovieControlBar::MovieControlBar(QWidget* parent)
     mute->setObjectName(QStringLiteral("muteButton"));
     track->setObjectName(QStringLiteral("positionBar"));
     time->setObjectName(QStringLiteral("timeLabel"));
-    stop->setToolTip(tr("Stop"));
-    stop->setAccessibleName(tr("Stop"));
-    stop->setAccessibleDescription(tr("Stops the film and goes back to its start."));
-    play->setAccessibleDescription(tr("Plays or pauses the film in the side pane."));
-    mute->setAccessibleDescription(tr("Switches the side pane's sound off or on."));
-    track->setAccessibleName(tr("Position"));
-    track->setAccessibleDescription(tr("Where the side pane's film is, in seconds."));
+    nameParts();
     time->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     connect(play, &QAbstractButton::clicked, this, &MovieControlBar::playPauseClicked);
     connect(stop, &QAbstractButton::clicked, this, &MovieControlBar::stopClicked);
@@ -64,7 +59,25 @@ QString MovieControlBar::timeText(double elapsedSeconds, double lengthSeconds) {
     return clockText(elapsedSeconds) + QStringLiteral(" / ") + clockText(lengthSeconds);
 }
 
+void MovieControlBar::nameParts() {
+    nameButton(stop, tr("Stop"));
+    stop->setAccessibleDescription(tr("Stops the film and goes back to its start."));
+    play->setAccessibleDescription(tr("Plays or pauses the film in the side pane."));
+    mute->setAccessibleDescription(tr("Switches the side pane's sound off or on."));
+    track->setAccessibleName(tr("Position"));
+    track->setAccessibleDescription(tr("Where the side pane's film is, in seconds."));
+}
+
+void MovieControlBar::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange) {
+        nameParts();
+        setStatus(shown);
+    }
+    QWidget::changeEvent(event);
+}
+
 void MovieControlBar::setStatus(const Status& status) {
+    shown = status;
     play->setEnabled(status.open);
     stop->setEnabled(status.open);
     // Sound can be switched off and on whether or not a clip is open: it holds for the next.

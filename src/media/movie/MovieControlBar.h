@@ -2,6 +2,8 @@
 // The movie control's bar, one row under the picture: the play/pause toggle, stop, the
 // sound on/off toggle, the position bar and the elapsed time against the clip's length ("0:03 /
 // 0:33"). It shows what it is told and reports clicks; the control decides what they do.
+// Its words go through Qt's translation (tr), and are named again when the program's
+// language changes (the window's guide gives them in Korean on the Korean screens).
 
 #include <QWidget>
 
@@ -49,10 +51,14 @@ signals:
     void muteClicked();
 
 protected:
+    void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void nameParts();
+
+    Status shown;
     MovieBarButton* play = nullptr;
     MovieBarButton* stop = nullptr;
     MovieBarButton* mute = nullptr;
