@@ -447,3 +447,89 @@ TEST_F(Keys, theVoiceSaysFocusScreensAndClipsInTheScreensLanguageOnlyAfterAKey) 
     EXPECT_EQ(heard(), Said{});
     EXPECT_EQ(TForm1Inspector::playState(form), 3);
 }
+
+// The ring round each label leaves the label's painted words, counts and rules as they are:
+// none of its pixels lies on or next to a pixel of ink (darker than the paper) of the
+// window as painted without it.
+struct RingCase {
+    const char* label;
+    std::vector<std::string> before; // events that bring up its screen
+};
+
+void PrintTo(const RingCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
+class RingOverInk : public Keys, public ::testing::WithParamInterface<RingCase> {};
+
+TEST_P(RingOverInk, coversNoneOfThePaintedWords) {
+    const RingCase& c = GetParam();
+    run(c.before);
+    QWidget* label = element(c.label);
+    label->setFocus();
+    clickAt(QPoint(5, 5)); // the pointer: no ring
+    const QImage plain = form->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    press(Qt::Key_Shift); // a key: the ring, and the focus where it was
+    ASSERT_EQ(focused(), c.label);
+    const qreal ratio = plain.devicePixelRatio();
+    const QRect area(label->mapTo(form, QPoint(0, 0)), label->size());
+    const QRect around = QRect(area.topLeft() * ratio, area.size() * ratio)
+                             .adjusted(-12, -12, 12, 12)
+                             .intersected(plain.rect());
+    QImage shot;
+    ASSERT_TRUE(waitUntil([&] {
+        shot = form->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        return shot.copy(around) != plain.copy(around);
+    }));
+    const auto ink = [&](int x, int y) {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (plain.rect().contains(x + dx, y + dy) &&
+                    qGray(plain.pixel(x + dx, y + dy)) < 200)
+                    return true;
+        return false;
+    };
+    // The side pane plays on its own meanwhile.
+    const QWidget* paneWidget = element("ActiveMovie1");
+    const QRect pane(paneWidget->mapTo(form, QPoint(0, 0)) * ratio, paneWidget->size() * ratio);
+    int ring = 0;
+    int onInk = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            if (!pane.contains(x, y) && shot.pixel(x, y) != plain.pixel(x, y)) {
+                ++ring;
+                EXPECT_TRUE(around.contains(x, y))
+                    << "a change away from the ring at " << x << "," << y;
+                onInk += ink(x, y);
+            }
+    EXPECT_GT(ring, area.width() + area.height());
+    EXPECT_EQ(onInk, 0);
+}
+
+const RingCase kRingCases[] = {
+    {"b_korean", {}},
+    {"b_english", {}},
+    {"title", {"b_korean", "tick@494"}},
+    {"manImage", {"b_korean", "tick@494"}},
+    {"womanImage", {"b_korean", "tick@494"}},
+    {"childbabyImage", {"b_korean", "tick@494"}},
+    {"childbabyImage1", {"b_korean", "tick@494"}},
+    {"title_eng", {"b_english", "tick@153"}},
+    {"manImage_eng", {"b_english", "tick@153"}},
+    {"womanImage_eng", {"b_english", "tick@153"}},
+    {"childbabyImage_eng", {"b_english", "tick@153"}},
+    {"childbabyImage1_eng", {"b_english", "tick@153"}},
+    {"back", {"b_english", "tick@153"}},
+    {"close", {"b_english", "tick@153"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Keys, RingOverInk, ::testing::ValuesIn(kRingCases),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(CloseKeys, itsQuestionFitsOnTheButton) {
+    press(Qt::Key_Down);
+    press(Qt::Key_Return);
+    ASSERT_TRUE(asking());
+    auto* close = element<TSpeedButton>("close");
+    EXPECT_LE(close->fontMetrics().horizontalAdvance(close->text()), close->width() - 4);
+}
