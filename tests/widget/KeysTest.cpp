@@ -472,6 +472,9 @@ TEST_P(RingOverInk, coversNoneOfThePaintedWords) {
     press(Qt::Key_Shift); // a key: the ring, and the focus where it was
     ASSERT_EQ(focused(), c.label);
     const qreal ratio = plain.devicePixelRatio();
+    if (qEnvironmentVariableIsSet("QT_SCALE_FACTOR")) {
+        ASSERT_EQ(ratio, qEnvironmentVariable("QT_SCALE_FACTOR").toDouble());
+    }
     const QRect area(label->mapTo(form, QPoint(0, 0)), label->size());
     const QRect around = QRect(area.topLeft() * ratio, area.size() * ratio)
                              .adjusted(-12, -12, 12, 12)
