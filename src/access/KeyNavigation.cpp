@@ -39,13 +39,13 @@ bool KeyNavigation::eventFilter(QObject* watched, QEvent* event) {
     if (focus && !controls().contains(focus))
         focus = nullptr;
     InputMode& mode = InputMode::instance();
-    const bool ringShown = focus && mode.keysInUse();
+    const bool ringShown = focus && (mode.keysInUse() || pressOnFirstKey);
     // A key taken here goes no further, not even to the mode's own watch.
     mode.keyUsed();
-    return handle(focus, key->key(), ringShown);
+    return handle(focus, *key, ringShown);
 }
 
-bool KeyNavigation::handle(QWidget* focus, int key, bool ringShown) {
+bool KeyNavigation::handle(QWidget* focus, const QKeyEvent& key, bool ringShown) {
     const auto move = [&](Direction d) {
         QWidget* to = nullptr;
         if (!focus) {
@@ -58,7 +58,7 @@ bool KeyNavigation::handle(QWidget* focus, int key, bool ringShown) {
             to->setFocus(Qt::TabFocusReason);
         return true;
     };
-    switch (key) {
+    switch (key.key()) {
     case Qt::Key_Left:
         return move(Direction::Left);
     case Qt::Key_Right:
@@ -70,7 +70,7 @@ bool KeyNavigation::handle(QWidget* focus, int key, bool ringShown) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_Space:
-        if (ringShown)
+        if (ringShown && !key.isAutoRepeat() && (!pressCheck || pressCheck(focus)))
             press(focus);
         return true;
     case Qt::Key_Escape:

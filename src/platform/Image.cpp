@@ -12,7 +12,7 @@
 TImage::TImage(QWidget* parent)
     : QWidget(parent) {
     setAttribute(Qt::WA_AcceptTouchEvents);
-    platform::repaintOnInputModeChange(*this);
+    platform::ringOutside(*this);
     // Before anything asks Qt for this element's face, which it then keeps.
     platform::installAccessibleFaces();
 }
@@ -68,14 +68,10 @@ void TImage::fitToPicture() {
 }
 
 void TImage::paintEvent(QPaintEvent*) {
-    const bool ring = platform::showsFocusRing(*this);
-    if (pic.isNull() && !ring)
+    if (pic.isNull())
         return;
     QPainter painter(this);
-    if (!pic.isNull())
-        painter.drawImage(0, 0, pic);
-    if (ring)
-        platform::paintFocusRing(painter, *this);
+    painter.drawImage(0, 0, pic);
 }
 
 void TImage::mousePressEvent(QMouseEvent* event) {

@@ -4,7 +4,7 @@
 // takes clicks wherever it is visible, which is how the hot spots over the painted labels
 // work. With autoSize it takes its picture's size. A tap (TapGesture.h) is a click too.
 // Given a focus policy, a hot spot takes the keys' focus and shows it by a ring around its
-// rectangle (FocusRing.h); click() then does what a click does, for keys and assistive
+// rectangle, outside it (FocusRing.h); click() then does what a click does, for keys and assistive
 // technologies alike (its accessible face is a push button; a picture's is a graphic).
 
 #include <QImage>

@@ -13,7 +13,7 @@ TSpeedButton::TSpeedButton(QWidget* parent)
     setAttribute(Qt::WA_AcceptTouchEvents);
     connect(this, &QAbstractButton::clicked, this,
             [this] { platform::guard([this] { emit onClick(this); }); });
-    platform::repaintOnInputModeChange(*this);
+    platform::ringOutside(*this);
 }
 
 bool TSpeedButton::event(QEvent* event) {
@@ -72,6 +72,4 @@ void TSpeedButton::paintEvent(QPaintEvent*) {
         painter.setPen(pal.color(QPalette::Active, QPalette::Dark));
         painter.drawText(textRect, align, text());
     }
-    if (platform::showsFocusRing(*this))
-        platform::paintFocusRing(painter, *this);
 }

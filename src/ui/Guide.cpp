@@ -66,6 +66,12 @@ constexpr PaneWord kPaneWords[] = {
 
 } // namespace
 
+QString closeQuestion(ScreenLanguage language) {
+    return language == ScreenLanguage::Korean
+               ? QStringLiteral("프로그램을 끝내려면 5초 안에 Enter를 한 번 더 누르십시오.")
+               : QStringLiteral("To end the program, press Enter again within five seconds.");
+}
+
 Guide::Guide(QWidget* window, std::function<void()> stepBack)
     : QObject(window)
     , window(window) {
@@ -76,6 +82,8 @@ Guide::Guide(QWidget* window, std::function<void()> stepBack)
     connect(&platform::InputMode::instance(), &platform::InputMode::changed, this,
             &Guide::keysInUseChanged);
     connect(reader, &platform::ScreenReader::runningChanged, this, [this](bool running) {
+        // The screen reader has said where the focus is: the first Enter presses.
+        keys->setPressOnFirstKey(running);
         if (running && voice)
             keysInUseChanged(false);
     });
@@ -233,6 +241,17 @@ void Guide::backAtSelection(ScreenLanguage language, QWidget* focus) {
 void Guide::backAtStart(QWidget* focus) {
     useLanguage(ScreenLanguage::English);
     tell(kAtStart, focus);
+}
+
+void Guide::closeAsked(ScreenLanguage language) {
+    const QString text = closeQuestion(language);
+    focusToSpeak = false;
+    notice->announce(text);
+    say(text);
+}
+
+void Guide::setPressCheck(std::function<bool(QWidget*)> check) {
+    keys->setPressCheck(std::move(check));
 }
 
 void Guide::focusQuietly(QWidget* focus) {

@@ -35,6 +35,9 @@ namespace ui {
 
 enum class ScreenLanguage { Korean, English };
 
+// What a visitor is asked when a key pressed Close: how to end the program.
+QString closeQuestion(ScreenLanguage language);
+
 class Guide : public QObject {
     Q_OBJECT
 public:
@@ -52,6 +55,10 @@ public:
     void backAtStart(QWidget* focus);
     // Focus for a screen that needs no words (the playback screen's Back).
     void focusQuietly(QWidget* focus);
+    // Close was pressed by a key and waits for a second press: said and announced.
+    void closeAsked(ScreenLanguage language);
+    // Asked before a key presses a control; false holds the press back.
+    void setPressCheck(std::function<bool(QWidget* control)> check);
 
     bool voiceOn() const { return voice; }
 

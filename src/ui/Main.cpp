@@ -4,9 +4,15 @@
 #include "Application.h"
 #include "Geometry.h"
 #include "Guide.h"
+#include "KeyConfirmation.h"
 #include "ProgramPath.h"
 
 #include <QFile>
+
+namespace {
+// The time a visitor has for the second press that ends the program by keys.
+constexpr int kCloseConfirmMs = 5000;
+} // namespace
 
 TForm1* Form1 = nullptr;
 
@@ -62,13 +68,39 @@ void TForm1::setUpGuide() {
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
     guide->focusQuietly(b_korean);
+
+    // A single Enter after a stray arrow must not end a kiosk: by keys, Close asks first.
+    auto* timer = new TTimer(this);
+    timer->setObjectName(QStringLiteral("closeConfirmTimer"));
+    timer->setInterval(kCloseConfirmMs);
+    closeConfirmation = new ui::KeyConfirmation(close, timer);
+    connect(closeConfirmation, &ui::KeyConfirmation::armedChanged, this,
+            &TForm1::closeAskedChanged);
+    guide->setPressCheck(
+        [this](QWidget* control) { return closeConfirmation->allowPress(control); });
+}
+
+void TForm1::closeAskedChanged(bool asking) {
+    // Shown on Close itself, in its own area: nothing is laid over the pictures.
+    if (asking) {
+        closeCaption = close->text();
+        closeDescription = close->accessibleDescription();
+    }
+    close->setText(asking ? QStringLiteral("Press again") : closeCaption);
+    close->setAccessibleDescription(asking ? ui::closeQuestion(screenLanguage())
+                                           : closeDescription);
+    if (asking)
+        guide->closeAsked(screenLanguage());
 }
 
 QWidget* TForm1::firstHotSpot() const {
     return koreanMode ? title : title_eng;
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() {
+    // The focus moves as the children go, and the question would end on a window half gone.
+    delete closeConfirmation;
+}
 
 void TForm1::setStartGroupVisible(bool visible) {
     start->setVisible(visible);

@@ -18,6 +18,7 @@
 
 namespace ui {
 class Guide;
+class KeyConfirmation;
 enum class ScreenLanguage;
 } // namespace ui
 
@@ -76,7 +77,10 @@ private:
     QWidget* firstHotSpot() const; // of the current language's selection
     ui::ScreenLanguage screenLanguage() const;
     QString clipName(media::Clip clip) const; // as the screen calls it
+    void closeAskedChanged(bool asking);
     ui::Guide* guide = nullptr;
+    ui::KeyConfirmation* closeConfirmation = nullptr; // Close by keys asks first
+    QString closeCaption, closeDescription;           // Close's own, while it asks
     QPointer<QWidget> chosen; // the control that started what is on screen, for Back
 
     int playState = 0;

@@ -2,7 +2,7 @@
 # Orca itself, the desktop's screen reader, reading the program as a blind visitor hears it:
 # its debug log shows what it would say. The accessibility bus says a screen reader runs
 # (as a desktop does when it starts Orca), so the program keeps its own voice quiet and
-# Orca alone speaks, through a private speech-dispatcher. Keys choose English; Orca names
+# Orca alone speaks, through a private speech-dispatcher. The first Enter chooses a language, keys choose English; Orca names
 # the buttons with their roles and descriptions and speaks the program's announcements.
 # Usage: orca.sh VESTORA MAKE_CLIPS SOURCE_DIR
 source "$(dirname "$0")/preamble.sh"
@@ -64,8 +64,16 @@ key() { xdotool key --window "$WID" "$@"; }
 
 # On start, the window and the control with the focus.
 expect_orca 0 "Vestora 05 Vol. 1 "
-# The first key shows the ring where the focus is; the arrow moves it to English.
+# Orca has said where the focus is, so the first Enter presses it: Korean plays at once.
+before=$(orca_said | wc -l)
 key Return
+expect_orca "$before" "notification 재생 중: 소개."
+# Back twice: the Korean selection, then the start with the focus on Korean; the arrow
+# moves it to English.
+key Escape
+expect_screen korean 10
+key Escape
+expect_screen start 10
 key Right
 expect_orca 0 "English push button Space."
 expect_orca 0 "View in English. Plays the introduction."

@@ -199,7 +199,7 @@ set_screen_reader true
 record_from speech
 before=$(count_utterances)
 open_at_start "$dir"
-key Return
+# The first key presses while a screen reader runs: the arrow goes to English first.
 key Right
 key Return
 expect_screen playback 10

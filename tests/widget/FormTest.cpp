@@ -85,8 +85,9 @@ TEST_F(FormTest, holdsEveryElementInCreationOrderWithItsKindBoundsAndPointer) {
     QStringList expected;
     for (const auto& row : kElements)
         expected << QString::fromLatin1(row.name);
-    // After them only the guide's notification, which screen readers read and nothing paints.
-    expected << QStringLiteral("announcement");
+    // After them only the guide's notification, which screen readers read and nothing paints,
+    // and the timer of Close's question by keys, which is never shown.
+    expected << QStringLiteral("announcement") << QStringLiteral("closeConfirmTimer");
     EXPECT_EQ(order, expected);
 
     for (const auto& row : kElements) {
