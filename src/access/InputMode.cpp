@@ -25,12 +25,15 @@ bool InputMode::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::KeyPress:
         // A key reaches the window before its widget; counted at the widget, where a key
         // navigation that takes it first can still see whether the ring was shown before it.
-        if (watched->isWidgetType())
+        if (watched->isWidgetType()) {
+            ++seen;
             set(true);
+        }
         break;
     case QEvent::MouseButtonPress:
     case QEvent::TouchBegin:
     case QEvent::TabletPress:
+        ++seen;
         set(false);
         break;
     default:

@@ -19,6 +19,11 @@ public:
     bool keysInUse() const { return keys; }
     // For a filter that takes a key before the mode's own watch sees it.
     void keyUsed() { set(true); }
+    // The visit is over: as if a pointer had taken over, the ring goes (and the voice with
+    // it), so the next visitor's first key is met as the first visitor's was.
+    void handBack() { set(false); }
+    // Keys and pointer presses seen so far: what a check for a visit left idle compares.
+    unsigned long long presses() const { return seen; }
 
 signals:
     // Keys came into use, or a pointer took over from them.
@@ -32,6 +37,7 @@ private:
     void set(bool keysNow);
 
     bool keys = false;
+    unsigned long long seen = 0;
 };
 
 } // namespace platform

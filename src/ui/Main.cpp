@@ -4,6 +4,7 @@
 #include "Application.h"
 #include "Geometry.h"
 #include "Guide.h"
+#include "InputMode.h"
 #include "KeyConfirmation.h"
 #include "ProgramPath.h"
 
@@ -12,6 +13,10 @@
 namespace {
 // The time a visitor has for the second press that ends the program by keys.
 constexpr int kCloseConfirmMs = 5000;
+// The start screen is looked at this often, and a visit counts as over after this many
+// looks without a key or a touch: a minute.
+constexpr int kQuietCheckMs = 5000;
+constexpr int kQuietChecks = 12;
 } // namespace
 
 TForm1* Form1 = nullptr;
@@ -78,6 +83,28 @@ void TForm1::setUpGuide() {
             &TForm1::closeAskedChanged);
     guide->setPressCheck(
         [this](QWidget* control) { return closeConfirmation->allowPress(control); });
+
+    // A visitor who leaves the kiosk on its start screen leaves it to the next one: after a
+    // minute there without a key or a touch, the voice and the ring go, as if a pointer had
+    // taken over, so the next visitor's first key is met as the first one's was.
+    auto* quiet = new TTimer(this);
+    quiet->setObjectName(QStringLiteral("quietTimer"));
+    quiet->setInterval(kQuietCheckMs);
+    connect(quiet, &TTimer::onTimer, this, [this](QObject*) { quietCheck(); });
+}
+
+void TForm1::quietCheck() {
+    platform::InputMode& mode = platform::InputMode::instance();
+    const unsigned long long presses = mode.presses();
+    if (!mode.keysInUse() || !b_english->isVisible() || presses != quietPresses) {
+        quietPresses = presses;
+        quietChecks = 0;
+        return;
+    }
+    if (++quietChecks >= kQuietChecks) {
+        quietChecks = 0;
+        mode.handBack();
+    }
 }
 
 void TForm1::closeAskedChanged(bool asking) {

@@ -80,8 +80,12 @@ private:
     void closeAskedChanged(bool asking);
     ui::Guide* guide = nullptr;
     ui::KeyConfirmation* closeConfirmation = nullptr; // Close by keys asks first
-    QString closeCaption, closeDescription;           // Close's own, while it asks
-    QPointer<QWidget> chosen; // the control that started what is on screen, for Back
+    // The start screen left a minute without a key or a touch ends the visit (quietCheck).
+    unsigned long long quietPresses = 0;
+    int quietChecks = 0;
+    void quietCheck();
+    QString closeCaption, closeDescription; // Close's own, while it asks
+    QPointer<QWidget> chosen;               // the control that started what is on screen, for Back
 
     int playState = 0;
     std::string appDir;

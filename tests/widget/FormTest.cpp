@@ -86,8 +86,10 @@ TEST_F(FormTest, holdsEveryElementInCreationOrderWithItsKindBoundsAndPointer) {
     for (const auto& row : kElements)
         expected << QString::fromLatin1(row.name);
     // After them only the guide's notification, which screen readers read and nothing paints,
-    // and the timer of Close's question by keys, which is never shown.
-    expected << QStringLiteral("announcement") << QStringLiteral("closeConfirmTimer");
+    // and the timers of Close's question by keys and of the start screen left idle, never
+    // shown.
+    expected << QStringLiteral("announcement") << QStringLiteral("closeConfirmTimer")
+             << QStringLiteral("quietTimer");
     EXPECT_EQ(order, expected);
 
     for (const auto& row : kElements) {

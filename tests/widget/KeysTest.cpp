@@ -5,6 +5,7 @@
 
 #include "Accessible.h"
 #include "Guide.h"
+#include "InputMode.h"
 #include "ScreenReader.h"
 #include "SpeedButton.h"
 #include "Timer.h"
@@ -606,4 +607,43 @@ TEST_F(CloseKeys, itsQuestionFitsOnTheButton) {
     ASSERT_TRUE(asking());
     auto* close = element<TSpeedButton>("close");
     EXPECT_LE(close->fontMetrics().horizontalAdvance(close->text()), close->width() - 4);
+}
+
+// The next visitor is met as the first: a minute on the start screen without a key or a
+// touch ends the visit, and the voice and the ring go until the next key.
+class QuietAfterAVisit : public Keys {
+protected:
+    void tick(int times) {
+        auto* timer = element<TTimer>("quietTimer");
+        for (int i = 0; i < times; ++i)
+            emit timer->onTimer(timer);
+    }
+    bool voiceOn() const { return TForm1Inspector::guide(form)->voiceOn(); }
+};
+
+TEST_F(QuietAfterAVisit, aMinuteOnTheStartScreenWithoutAKeyTurnsTheVoiceOff) {
+    press(Qt::Key_Tab);
+    ASSERT_TRUE(voiceOn());
+    tick(1); // the first look only notes the key
+    tick(11);
+    EXPECT_TRUE(voiceOn()) << "less than a minute after the last key";
+    press(Qt::Key_Tab); // a key starts the minute again
+    tick(12);
+    EXPECT_TRUE(voiceOn()) << "the minute did not start again with the key";
+    tick(1);
+    EXPECT_FALSE(voiceOn()) << "a minute without a key left the voice on";
+    EXPECT_FALSE(platform::InputMode::instance().keysInUse()) << "the ring stayed";
+    // The next visitor's first key turns it on again, as the first visitor's did.
+    press(Qt::Key_Tab);
+    EXPECT_TRUE(voiceOn());
+}
+
+TEST_F(QuietAfterAVisit, elsewhereTheVisitGoesOnHoweverLongItIsLeft) {
+    press(Qt::Key_Right); // English
+    press(Qt::Key_Return);
+    ASSERT_TRUE(voiceOn());
+    ASSERT_FALSE(element("b_english")->isVisible()) << "the introduction did not start";
+    tick(40);
+    EXPECT_TRUE(voiceOn()) << "a clip watched for a minute ended the visit";
+    EXPECT_TRUE(platform::InputMode::instance().keysInUse());
 }
