@@ -96,8 +96,23 @@ close_differs_from() {
 }
 close_is_as() { ! close_differs_from "$1"; }
 
+# The start screen as painted, to compare rings with: the picture is up round the language
+# buttons (their words and the paper, not a window still coming up, which a slow or
+# sanitized program can show for a while) and stays so between two looks, and no ring shows.
+start_painted() {
+    no_ring_anywhere || return 1
+    crop_spot "$E2E_TMP/shot.png" "$SPOT_KOREAN" "$AROUND" "$E2E_TMP/probe.png"
+    local colours
+    colours=$(convert "$E2E_TMP/probe.png" -format '%k' info:)
+    if [ "$colours" -gt 2 ] && [ -f "$E2E_TMP/probe-before.png" ] &&
+        [ "$(pixel_difference "$E2E_TMP/probe.png" "$E2E_TMP/probe-before.png")" -eq 0 ]; then
+        return 0
+    fi
+    cp "$E2E_TMP/probe.png" "$E2E_TMP/probe-before.png"
+    return 1
+}
 # Before any key the start screen is as painted: no ring.
-no_ring_anywhere || fail "a focus ring shows before any key"
+poll 20 start_painted || fail "a focus ring shows before any key, or the start screen is not up"
 cp "$E2E_TMP/shot.png" "$E2E_TMP/plain.png"
 ring_clear_of_text_start() {
     key Return # the first key shows where the keys are, on the Korean button, and no more
@@ -207,7 +222,8 @@ poll 10 covers_screen || fail "the window does not cover the screen at scale 2"
 # No window manager gives it the keyboard: it is given here, as a kiosk's session would.
 xdotool windowfocus --sync "$WID"
 CLIENT_X=0 CLIENT_Y=0 OUTER_W=1280 OUTER_H=1024
-poll 10 no_ring_anywhere || fail "a focus ring shows before any key at scale 2"
+rm -f "$E2E_TMP/probe-before.png"
+poll 20 start_painted || fail "a focus ring shows before any key at scale 2, or the start screen is not up"
 cp "$E2E_TMP/shot.png" "$E2E_TMP/plain.png"
 ring_clear_of_text_start
 key Right
