@@ -93,13 +93,35 @@ poll() {
 # so that a server ended by a signal names who sent it (describe_xvfb). strace ignores the
 # signals that would end it while its child runs, so the server itself is signalled; both
 # go into DISPLAY_PIDS, the server first.
+# A display number no test of this machine has had since the list was last cleared: a
+# number whose server is still going away can still remove the socket of the next server
+# given the same number, which then answers no client although it runs. The list is kept
+# under a lock in /tmp and starts again once most numbers are taken.
+fresh_display_number() {
+    local list=/tmp/vestora-e2e-displays number
+    (
+        flock 9
+        : >>"$list"
+        [ "$(wc -l <"$list")" -lt 700 ] || : >"$list"
+        for _ in $(seq 1 50); do
+            number=$((100 + RANDOM % 900))
+            grep -qx "$number" "$list" 2>/dev/null && continue
+            [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ] && continue
+            echo "$number" >>"$list"
+            echo "$number"
+            exit 0
+        done
+        exit 1
+    ) 9>>"$list.lock"
+}
+
 start_xvfb() {
     local size=$1 number pid try trace=()
     if [ "${DISPLAY_TRACE_SIGNALS:-0}" = 1 ] && command -v strace >/dev/null; then
         trace=(strace -f --seccomp-bpf -e trace=none -e signal=all -o "$DISPLAY_TMP/xvfb-signals")
     fi
     for try in $(seq 1 20); do
-        number=$((100 + RANDOM % 900))
+        number=$(fresh_display_number) || continue
         rm -f "$DISPLAY_TMP/display" "$DISPLAY_TMP/xvfb-signals"
         echo "== Xvfb :$number ${size}x24 (try $try)" >>"$DISPLAY_TMP/xvfb.log"
         # It writes its number once it accepts clients.
