@@ -141,3 +141,19 @@ need_root() {
 
 # The SHA-256 of each file named, as "HASH  NAME" lines.
 hashes() { sha256sum "$@"; }
+
+# The machine for a package test: root (need_root), and at the end the packages purged, the
+# clip directory the test made and the kiosk account the package made taken away again.
+claim_machine() {
+    need_root
+    ACCOUNT_WAS_THERE=0
+    getent passwd vestora-kiosk >/dev/null && ACCOUNT_WAS_THERE=1
+    trap release_machine EXIT
+}
+release_machine() {
+    purge_packages
+    rm -rf /var/lib/vestora
+    [ "$ACCOUNT_WAS_THERE" = 1 ] || ! getent passwd vestora-kiosk >/dev/null ||
+        $sudo userdel vestora-kiosk 2>/dev/null || true
+    e2e_cleanup
+}

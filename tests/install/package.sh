@@ -17,17 +17,7 @@ src="$2"
 unset QT_QPA_PLATFORM DESTDIR
 export DEBIAN_FRONTEND=noninteractive
 
-need_root
-account_was_there=0
-getent passwd vestora-kiosk >/dev/null && account_was_there=1
-cleanup() {
-    purge_packages
-    rm -rf /var/lib/vestora
-    [ "$account_was_there" = 1 ] || ! getent passwd vestora-kiosk >/dev/null ||
-        $sudo userdel vestora-kiosk 2>/dev/null || true
-    e2e_cleanup
-}
-trap cleanup EXIT
+claim_machine
 
 chmod 755 "$E2E_TMP"
 make_packages "$build" "$E2E_TMP/package"

@@ -15,17 +15,7 @@ make_clips_tool="$3"
 unset QT_QPA_PLATFORM DESTDIR
 export DEBIAN_FRONTEND=noninteractive
 
-need_root
-account_was_there=0
-getent passwd vestora-kiosk >/dev/null && account_was_there=1
-cleanup() {
-    purge_packages
-    rm -rf /var/lib/vestora
-    [ "$account_was_there" = 1 ] || ! getent passwd vestora-kiosk >/dev/null ||
-        $sudo userdel vestora-kiosk 2>/dev/null || true
-    e2e_cleanup
-}
-trap cleanup EXIT
+claim_machine
 chmod 755 "$E2E_TMP"
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
