@@ -132,8 +132,10 @@ centred() {
     PIC_Y=$(((bh - $2) / 2))
 }
 
+# Compressed at zlib's fastest level: a screenshot is written for the next few lines to read,
+# and ImageMagick's default level took three times as long.
 shot() {
-    import -window root -depth 8 "$E2E_TMP/shot.png" 2>/dev/null
+    import -window root -depth 8 -quality 10 "$E2E_TMP/shot.png" 2>/dev/null
 }
 
 # crop FILE X Y W H OUT
@@ -150,13 +152,25 @@ pixel_difference() {
 # screenshot unless $4 is "last". SCREEN_TOLERANCE pixels may differ (a focus ring's worth
 # where keys are used; none unless told).
 screen_shows() {
-    local picture="$1" x="$2" y="$3" size w h
-    size=$(identify -format '%w %h' "$picture[0]")
+    local picture="$1" x="$2" y="$3" expected size w h
+    expected=$(expected_picture "$picture")
+    size=$(identify -format '%w %h' "$expected")
     read -r w h <<<"$size"
     [ "${4:-new}" = last ] || shot
     crop "$E2E_TMP/shot.png" $((CLIENT_X + x)) $((CLIENT_Y + y)) "$w" "$h" "$E2E_TMP/crop.png"
-    convert "$picture[0]" -depth 8 "PNG24:$E2E_TMP/expected.png"
-    [ "$(pixel_difference "$E2E_TMP/crop.png" "$E2E_TMP/expected.png")" -le "${SCREEN_TOLERANCE:-0}" ]
+    [ "$(pixel_difference "$E2E_TMP/crop.png" "$expected")" -le "${SCREEN_TOLERANCE:-0}" ]
+}
+
+# expected_picture FILE: the name of FILE's first frame as an 8-bit PNG, converted once for
+# each version of the file. A wait compares the same few pictures hundreds of times, and
+# the conversion cost more than the screenshot: on a two-core machine the waits' own work
+# slowed the program they waited for.
+expected_picture() {
+    local key
+    key=$(stat -c '%d:%i:%s:%y' "$1" | md5sum | cut -c1-16)
+    [ -f "$E2E_TMP/expected-$key.png" ] ||
+        convert "$1[0]" -depth 8 "PNG24:$E2E_TMP/expected-$key.png"
+    echo "$E2E_TMP/expected-$key.png"
 }
 
 # A left click at a client position, as a person makes it.
