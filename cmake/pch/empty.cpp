@@ -1,0 +1,1 @@
+// The precompiled header's own target compiles nothing else (cmake/PrecompiledHeaders.cmake).
