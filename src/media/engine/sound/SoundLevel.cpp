@@ -37,13 +37,13 @@ void LevelStage::apply(std::int16_t* samples, std::size_t count, double decibels
                        int rate) {
     const std::lock_guard hold(mutex);
     const double target = gainOf(decibels);
-    if (lastGain < 0)
-        lastGain = target;
     if (count == 0)
         return;
     // At 0 dB with the limiter at rest the samples are today's, bit for bit.
-    if (target == 1.0 && lastGain == 1.0 && limit == 1.0)
+    if (target == 1.0 && (lastGain == 1.0 || lastGain < 0) && limit == 1.0) {
+        lastGain = 1.0;
         return;
+    }
 
     int peak = 0;
     for (std::size_t i = 0; i < count; ++i)
@@ -58,13 +58,14 @@ void LevelStage::apply(std::int16_t* samples, std::size_t count, double decibels
     // at or under 0 dB it never acts.
     const double allowed = std::max(kCeiling, peakShare);
     limit = std::min(1.0, limit * gainOf(kReleaseDecibelsPerSecond * seconds));
-    if (peakShare * target * limit > allowed)
+    const bool attack = peakShare * target * limit > allowed;
+    if (attack)
         limit = allowed / (peakShare * target);
     const double end = target * limit;
 
-    // From the gain the last block ended at to this one's, frame by frame; a sample the ramp
-    // still carries over the ceiling (the block's gain fell) is held at full scale.
-    const double from = lastGain;
+    // From the gain the last block ended at to this one's, frame by frame, but for a limiter
+    // that closes: that takes the whole block at once, or its first samples would go over.
+    const double from = attack || lastGain < 0 ? end : lastGain;
     const auto perFrame = std::size_t(std::max(1, channels));
     for (std::size_t i = 0; i < count; ++i) {
         const double along = double(i / perFrame + 1) / frames;
