@@ -133,3 +133,15 @@ TEST(SoundLevel, theProcesssLevelIsClampedAndKept) {
 }
 
 } // namespace
+
+// A sink kept from a session played loud starts the next at the level as it is then.
+TEST(SoundLevel, aRestartedStageStartsAtTheLevelWithoutARamp) {
+    LevelStage stage;
+    std::size_t at = 0;
+    play(stage, 0.25, 6.0, 0.1, at);
+    stage.restart();
+    std::vector<std::int16_t> flat(kBlockFrames * kChannels, 8000);
+    stage.apply(flat.data(), flat.size(), -6.0206, kChannels, kRate);
+    EXPECT_NEAR(flat.front(), 4000, 2);
+    EXPECT_NEAR(flat.back(), 4000, 2);
+}

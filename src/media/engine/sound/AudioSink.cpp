@@ -88,6 +88,7 @@ public:
     void setSource(std::shared_ptr<AudioBuffer> buffer) {
         const std::lock_guard lock(mutex);
         source = std::move(buffer);
+        level.restart();
     }
 
 protected:

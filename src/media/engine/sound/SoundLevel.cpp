@@ -29,6 +29,12 @@ double soundLevelDecibels() {
     return level.load();
 }
 
+void LevelStage::restart() {
+    const std::lock_guard hold(mutex);
+    lastGain = -1.0;
+    limit = 1.0;
+}
+
 void LevelStage::apply(std::int16_t* samples, std::size_t count) {
     apply(samples, count, level.load(), kChannels, kRate);
 }

@@ -31,6 +31,8 @@ public:
     void apply(std::int16_t* samples, std::size_t count);
     // The same with the level given, for tests and for a stage of its own.
     void apply(std::int16_t* samples, std::size_t count, double decibels, int channels, int rate);
+    // A new session: its first samples start at the level as it is, with the limiter open.
+    void restart();
 
 private:
     std::mutex mutex;
