@@ -8,6 +8,7 @@
 #include <libspeechd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <mutex>
@@ -86,6 +87,12 @@ public:
             finish();
     }
 
+    void setLevel(double decibels) {
+        levelDecibels = decibels;
+        if (connection)
+            applyLevel();
+    }
+
     void stop() {
         cut();
         if (connection)
@@ -153,7 +160,15 @@ private:
         module = name ? name : "";
         std::free(name);
         voiceKorean = -1;
+        // What the service would speak at, so that the default level is left exactly there.
+        serviceVolume = std::clamp(spd_get_volume(connection), -100, 100);
+        if (levelDecibels != 0.0)
+            applyLevel();
         return true;
+    }
+
+    void applyLevel() {
+        spd_set_volume(connection, Speech::serviceVolumeFor(levelDecibels, serviceVolume));
     }
 
     void closeConnection() {
@@ -210,6 +225,8 @@ private:
     std::string module;
     int voiceKorean = -1; // the language the connection is set to speak: -1 none yet
     bool tried = false;
+    double levelDecibels = 0.0;
+    int serviceVolume = 100; // the connection's volume before the level was applied
     quint64 current = 0;
     std::vector<int> messages; // the service's numbers for the parts of `current`
 };
@@ -238,11 +255,26 @@ Speech::~Speech() {
     abandoned.emplace_back(thread, worker);
 }
 
+int Speech::serviceVolumeFor(double decibels, int serviceVolume) {
+    if (decibels >= 0.0)
+        return serviceVolume;
+    const double amplitude = (serviceVolume + 100) * std::pow(10.0, decibels / 20.0);
+    return std::clamp(int(std::lround(amplitude)) - 100, -100, serviceVolume);
+}
+
+void Speech::setLevel(double decibels) {
+    levelDecibels = decibels;
+    if (worker)
+        QMetaObject::invokeMethod(
+            worker, [w = worker, decibels] { w->setLevel(decibels); }, Qt::QueuedConnection);
+}
+
 void Speech::say(const QString& text) {
     if (!thread) {
         thread = new QThread(this);
         thread->setObjectName(QStringLiteral("speech"));
         worker = new Worker(speakThroughService());
+        worker->setLevel(levelDecibels); // before the thread starts: nothing else touches it yet
         worker->moveToThread(thread);
         connect(worker, &Worker::ended, this, &Speech::utteranceEnded);
         thread->start();

@@ -53,6 +53,15 @@ public:
     // long. A later say() or stop() cuts the utterance, and the step runs then.
     void afterSpeaking(std::function<void()> step, int limitMs = 6000);
 
+    // How loud the voice speaks, in decibels over the service's own volume (0: as the
+    // service is set, which is also as loud as it goes): the service's volume scale is taken
+    // as the synthesizer's amplitude, -100 silent, so a level above 0 leaves it at the
+    // service's. Holds for what is said from now on, and from the connection's start.
+    void setLevel(double decibels);
+
+    // The service's volume (-100 to 100) for `decibels` over `serviceVolume`.
+    static int serviceVolumeFor(double decibels, int serviceVolume);
+
     // What to speak through: "speechd" (speech-dispatcher, the default) or "" for nothing,
     // which tests use to stay off the machine's speech service. Read when the speech thread
     // is first started.
@@ -68,6 +77,7 @@ private:
     quint64 pending = 0; // the utterance being said, 0 for none
     std::function<void()> then;
     quint64 thenFor = 0;
+    double levelDecibels = 0.0;
 };
 
 } // namespace platform

@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 
 #include <cstring>
+#include <optional>
 
 namespace ui {
 
@@ -46,6 +47,21 @@ bool isSilenceKey(const QKeyEvent& key) {
     return key.key() == Qt::Key_Control || (keypad && key.key() == Qt::Key_Slash);
 }
 
+// Softer is minus, louder plus, wherever the keyboard has them; = is the plus key unshifted.
+std::optional<bool> volumeKey(const QKeyEvent& key) {
+    switch (key.key()) {
+    case Qt::Key_Minus:
+    case Qt::Key_VolumeDown:
+        return false;
+    case Qt::Key_Plus:
+    case Qt::Key_Equal:
+    case Qt::Key_VolumeUp:
+        return true;
+    default:
+        return std::nullopt;
+    }
+}
+
 // The side pane's words (media::MovieControlBar's) in Korean.
 struct PaneWord {
     const char* english;
@@ -62,6 +78,12 @@ constexpr PaneWord kPaneWords[] = {
     {"Stops the film and goes back to its start.", "옆 화면의 영상을 멈추고 처음으로 돌아갑니다."},
     {"Switches the side pane's sound off or on.", "옆 화면의 소리를 끄거나 켭니다."},
     {"Where the side pane's film is, in seconds.", "옆 화면 영상의 위치, 초 단위입니다."},
+    {"Softer", "소리 작게"},
+    {"Louder", "소리 크게"},
+    {"Turns the sound of the films and the voice down.", "영상과 안내 음성의 소리를 줄입니다."},
+    {"Turns the sound of the films and the voice up.", "영상과 안내 음성의 소리를 키웁니다."},
+    {"Volume", "음량"},
+    {"%1 of %2", "%2단계 중 %1단계"},
 };
 
 } // namespace
@@ -136,7 +158,11 @@ bool Guide::eventFilter(QObject* watched, QEvent* event) {
             speech->stop();
     } else {
         hushed = false;
-        if (isRepeatKey(*key) && voice && !key->isAutoRepeat() && !lastWords.isEmpty()) {
+        if (const auto louder = volumeKey(*key); louder && volumeKeys && !key->isAutoRepeat()) {
+            // The voice comes on with this key, so that it can say the level it set.
+            platform::InputMode::instance().keyUsed();
+            volumeKeys(*louder);
+        } else if (isRepeatKey(*key) && voice && !key->isAutoRepeat() && !lastWords.isEmpty()) {
             focusToSpeak = false;
             say(lastWords);
         }
@@ -154,8 +180,10 @@ void Guide::keysInUseChanged(bool keysInUse) {
             speech->stop();
         return;
     }
-    if (!speech)
+    if (!speech) {
         speech = std::make_unique<platform::Speech>();
+        speech->setLevel(voiceLevel);
+    }
     // The key that turned the voice on shows the ring: say where it is.
     speakFocusSoon();
 }
@@ -252,6 +280,22 @@ void Guide::closeAsked(ScreenLanguage language) {
 
 void Guide::setPressCheck(std::function<bool(QWidget*)> check) {
     keys->setPressCheck(std::move(check));
+}
+
+void Guide::setVolumeKeys(std::function<void(bool)> change) {
+    volumeKeys = std::move(change);
+}
+
+void Guide::volumeChanged(const QString& words) {
+    focusToSpeak = false;
+    notice->announce(words);
+    say(words);
+}
+
+void Guide::setVoiceLevel(double decibels) {
+    voiceLevel = decibels;
+    if (speech)
+        speech->setLevel(decibels);
 }
 
 void Guide::focusQuietly(QWidget* focus) {

@@ -12,6 +12,10 @@
 // Qt's translation of the pane's words), so what the voice says of them and what a screen
 // reader reads are the same words. Two keys serve the voice alone: R or the keypad's *
 // says the last words again, Control or the keypad's / silences it until the next key.
+// Two more change how loud the kiosk is, clips and voice alike (VisitorVolume.h): minus
+// (the keypad's too, and the keyboard's lower-volume key) is softer, plus or = (the keypad's
+// plus, the raise-volume key) louder, one step a press; the window says the new level
+// through volumeChanged() and shows it in the side pane's bar.
 //
 // GUI thread only.
 
@@ -59,6 +63,12 @@ public:
     void closeAsked(ScreenLanguage language);
     // Asked before a key presses a control; false holds the press back.
     void setPressCheck(std::function<bool(QWidget* control)> check);
+    // What the softer and louder keys do (`louder` false for softer), once a press.
+    void setVolumeKeys(std::function<void(bool louder)> change);
+    // The level changed, or stayed at an end: `words` are said and announced.
+    void volumeChanged(const QString& words);
+    // How loud the voice speaks, in decibels over the speech service's own volume.
+    void setVoiceLevel(double decibels);
 
     bool voiceOn() const { return voice; }
 
@@ -97,6 +107,8 @@ private:
     bool focusToSpeak = false; // the focused control's name is due to be said
     bool hushed = false;       // silenced by its key until the next key
     QString lastWords;         // what the voice was last given, for the repeat key
+    std::function<void(bool louder)> volumeKeys;
+    double voiceLevel = 0.0;
     quint64 clipGeneration = 0;
     KoreanPane koreanPane;
     bool paneInKorean = false;

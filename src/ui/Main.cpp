@@ -2,10 +2,12 @@
 
 #include "AMovie_OCX.h"
 #include "Application.h"
+#include "Engine.h"
 #include "Geometry.h"
 #include "Guide.h"
 #include "InputMode.h"
 #include "KeyConfirmation.h"
+#include "MovieControlBar.h"
 #include "ProgramPath.h"
 
 #include <QFile>
@@ -67,7 +69,8 @@ void TForm1::setUpGuide() {
         b_korean,           b_english,           title,     manImage,     womanImage,
         childbabyImage,     childbabyImage1,     title_eng, manImage_eng, womanImage_eng,
         childbabyImage_eng, childbabyImage1_eng, back,      close};
-    for (const char* name : {"playButton", "stopButton", "muteButton"})
+    for (const char* name :
+         {"playButton", "stopButton", "muteButton", "softerButton", "louderButton"})
         if (auto* paneButton = ActiveMovie1->findChild<QWidget*>(QLatin1String(name)))
             order.push_back(paneButton);
     for (qsizetype i = 1; i < order.size(); ++i)
@@ -84,6 +87,12 @@ void TForm1::setUpGuide() {
     guide->setPressCheck(
         [this](QWidget* control) { return closeConfirmation->allowPress(control); });
 
+    guide->setVolumeKeys([this](bool louder) { changeVolume(louder); });
+    if (auto* bar = ActiveMovie1->findChild<media::MovieControlBar*>()) {
+        connect(bar, &media::MovieControlBar::softerClicked, this, [this] { changeVolume(false); });
+        connect(bar, &media::MovieControlBar::louderClicked, this, [this] { changeVolume(true); });
+    }
+
     // A visitor who leaves the kiosk on its start screen leaves it to the next one: after a
     // minute there without a key or a touch, the voice and the ring go, as if a pointer had
     // taken over, so the next visitor's first key is met as the first one's was.
@@ -96,15 +105,40 @@ void TForm1::setUpGuide() {
 void TForm1::quietCheck() {
     platform::InputMode& mode = platform::InputMode::instance();
     const unsigned long long presses = mode.presses();
-    if (!mode.keysInUse() || !b_english->isVisible() || presses != quietPresses) {
+    // A visit leaves the keys in use, or a level of its own, whichever hand it used.
+    const bool visitLeft = mode.keysInUse() || !volume.atDefault();
+    if (!visitLeft || !b_english->isVisible() || presses != quietPresses) {
         quietPresses = presses;
         quietChecks = 0;
         return;
     }
     if (++quietChecks >= kQuietChecks) {
         quietChecks = 0;
-        mode.handBack();
+        resetVolume();
+        if (mode.keysInUse())
+            mode.handBack();
     }
+}
+
+void TForm1::changeVolume(bool louder) {
+    if (louder ? volume.louder() : volume.softer())
+        applyVolume();
+    if (auto* bar = ActiveMovie1->findChild<media::MovieControlBar*>())
+        bar->showLevel(volume.step(), ui::VisitorVolume::kSteps);
+    // The start screen is both languages'.
+    const auto language =
+        b_english->isVisible() ? std::nullopt : std::optional<ui::ScreenLanguage>(screenLanguage());
+    guide->volumeChanged(ui::volumeWords(volume.step(), louder, language));
+}
+
+void TForm1::resetVolume() {
+    if (volume.reset())
+        applyVolume();
+}
+
+void TForm1::applyVolume() {
+    media::engine::setSoundLevel(volume.decibels());
+    guide->setVoiceLevel(volume.decibels());
 }
 
 void TForm1::closeAskedChanged(bool asking) {
@@ -224,6 +258,8 @@ void TForm1::b_englishClick(QObject*) {
 }
 
 void TForm1::chooseLanguage(bool korean) {
+    // A language chosen is a new visit, heard at the kiosk's own level.
+    resetVolume();
     chosen = korean ? b_korean : b_english;
     koreanMode = korean;
     playState = korean ? 1 : 2;

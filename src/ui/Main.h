@@ -10,6 +10,7 @@
 #include "ui_Main.h"
 
 #include "ClipCatalogue.h"
+#include "VisitorVolume.h"
 
 #include <QPointer>
 
@@ -84,6 +85,12 @@ private:
     unsigned long long quietPresses = 0;
     int quietChecks = 0;
     void quietCheck();
+    // Softer and louder, by keys or the side pane's buttons; back to the start when a visit
+    // is over.
+    ui::VisitorVolume volume;
+    void changeVolume(bool louder);
+    void resetVolume();
+    void applyVolume();
     QString closeCaption, closeDescription; // Close's own, while it asks
     QPointer<QWidget> chosen;               // the control that started what is on screen, for Back
 

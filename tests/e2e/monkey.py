@@ -1,6 +1,6 @@
 """A seeded random visitor at the real program's window: clicks on the hot spots, Back, the
 side pane's bar and anywhere else, drags, and keys (Tab, Shift+Tab, the arrows, Return, Space,
-Escape). After every action the program must be alive, its window must still be there, and
+Escape, softer and louder). After every action the program must be alive, its window must still be there, and
 the screen must come to one of the known screens (start, Korean selection, English selection,
 a playing clip, an error box), the one the action leads to where it leads to one for sure; an
 error box is answered with OK. Resident memory, open descriptors and threads are read on the
@@ -23,7 +23,8 @@ import time
 
 RING = bytes((255, 208, 0))  # the focus ring's bright inner line
 SCREEN_TOLERANCE = 4000  # a focus ring's worth of pixels on a picture
-KEYS = ["Tab", "shift+Tab", "Left", "Right", "Up", "Down", "Return", "space", "Escape"]
+KEYS = ["Tab", "shift+Tab", "Left", "Right", "Up", "Down", "Return", "space", "Escape", "minus",
+        "plus"]
 SELECTIONS = ("korean", "english")
 POOLED = "Thread (pooled)"  # what Qt names its thread pools' workers
 KNOWN = ("start", "korean", "english", "playback", "error")
@@ -297,13 +298,13 @@ class Monkey:
         return None
 
     def pane_bar(self, part, u):
-        """The side pane's bar: its three buttons, or its slider at a fraction u of it."""
+        """The side pane's bar: its five buttons, or its slider at a fraction u of it."""
         x, y, w, h = self.pane
         middle = y + h - 13
-        buttons = {"Play": 13, "Stop": 36, "Sound": 59}
+        buttons = {"Play": 13, "Stop": 36, "Sound": 59, "Softer": 82, "Louder": 105}
         if part in buttons:
             return x + buttons[part], middle
-        return x + 78 + int(u * 78), middle
+        return x + 121 + int(u * 46), middle
 
     def ring_at(self, shown):
         """Which control of the shown screen the focus ring is drawn in on the last
@@ -313,7 +314,7 @@ class Monkey:
             if self.screen.ring_in_spot(self.spots[name]):
                 return name
         x, y, w, h = self.pane
-        return "pane" if self.screen.ring_inside(x, y + h - 26, 75, 26) else None
+        return "pane" if self.screen.ring_inside(x, y + h - 26, 121, 26) else None
 
     def outcome(self, shown, pressed):
         """The screens that show the program answered `pressed` (a control, or None for an
@@ -358,7 +359,7 @@ class Monkey:
             self.say(f"{shown}: click Back")
             self.click(*self.spot_centre("back"))
         elif kind < 0.49:
-            part = ["Play", "Stop", "Sound"][int(u * 3)]
+            part = ["Play", "Stop", "Sound", "Softer", "Louder"][int(u * 5)]
             self.say(f"{shown}: click the pane's {part}")
             self.click(*self.pane_bar(part, v))
         elif kind < 0.55:

@@ -7,6 +7,7 @@
 #include "MovieBarButton.h"
 #include "MovieControlBar.h"
 #include "MovieDisplay.h"
+#include "MovieLevelMeter.h"
 #include "MovieTrackBar.h"
 #include "Playback.h"
 #include "QtPrinters.h"
@@ -61,8 +62,9 @@ TEST_F(MovieTest, Control_fillsPane_displayAboveBar_partsVisibleInside) {
 
     const media::MovieControl& movie = control();
     const media::MovieControlBar& parts = *movie.controlBar();
-    const std::vector<QWidget*> widgets{parts.playButton(), parts.stopButton(), parts.trackBar(),
-                                        parts.timeLabel()};
+    const std::vector<QWidget*> widgets{
+        parts.playButton(),   parts.stopButton(), parts.muteButton(), parts.softerButton(),
+        parts.louderButton(), parts.trackBar(),   parts.timeLabel()};
     const QRect inside = parts.rect();
     for (std::size_t i = 0; i < widgets.size(); ++i) {
         const QWidget* w = widgets[i];
@@ -76,7 +78,10 @@ TEST_F(MovieTest, Control_fillsPane_displayAboveBar_partsVisibleInside) {
             EXPECT_FALSE(w->geometry().intersects(widgets[j]->geometry()))
                 << widgets[j]->objectName().toStdString();
     }
-    EXPECT_GE(parts.trackBar()->width(), 80);
+    // Five buttons leave the position bar about a fifth of the pane: still a bar to drag.
+    EXPECT_GE(parts.trackBar()->width(), 40);
+    // The level, shown for a moment after a change, stands in the time's place.
+    EXPECT_TRUE(parts.timeLabel()->geometry().contains(parts.levelMeter()->geometry()));
     // The longest time it shows for a clip under an hour fits.
     const QLabel& time = *parts.timeLabel();
     EXPECT_LE(time.fontMetrics().horizontalAdvance(QStringLiteral("59:59 / 59:59")),

@@ -3,8 +3,10 @@
 // server has let its stream go, and the next clip is heard at full volume; while the
 // panel's clip has sound the side pane is silent, and it is heard again once the panel is
 // left or its clip ends; the pane's mute button silences it; nothing playing, nothing
-// heard. Thresholds tell silence from a tone, never time.
+// heard; the process's sound level changes what a playing clip is heard at, by its gain.
+// Thresholds tell silence from a tone, never time.
 
+#include "Engine.h"
 #include "FfmpegLoader.h"
 #include "MediaFixture.h"
 #include "MovieBarButton.h"
@@ -162,4 +164,31 @@ TEST_F(Audibility, PaneMuteButton_silencesThePane_andUnmutes) {
     QTest::mouseClick(pane->controlBar()->muteButton(), Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return pane->engine().soundOnDevice(); }));
     EXPECT_GT(rms(), kHeard);
+}
+
+// The visitor's level, set while a clip plays: a tone at 0.3 is heard at the level's gain,
+// above the clip's own level too (the limiter leaves it alone), and back at its own level.
+TEST_F(Audibility, SoundLevel_isHeardAsItsGain_whileAClipPlays) {
+    REQUIRE_SOUND_SERVER();
+    ASSERT_TRUE(playPanel(longTone()));
+    const double own = rms();
+    ASSERT_GT(own, kHeard);
+    struct Step {
+        double decibels;
+        double ratio;
+    };
+    for (const Step step : {Step{-6, 0.501}, Step{6, 1.995}, Step{-18, 0.126}, Step{0, 1.0}}) {
+        SCOPED_TRACE(step.decibels);
+        media::engine::setSoundLevel(step.decibels);
+        // What the device already holds plays out first: the level is waited for.
+        double heard = 0;
+        EXPECT_TRUE(waitFor(
+            [&] {
+                heard = rms(500);
+                return std::abs(heard / own - step.ratio) < step.ratio / 10;
+            },
+            8000))
+            << "heard " << heard / own << " of the clip's own level";
+    }
+    media::engine::setSoundLevel(0);
 }

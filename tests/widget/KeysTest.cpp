@@ -32,7 +32,7 @@ TEST_F(Keys, tabVisitsTheVisibleControlsInReadingOrderAndShiftTabReturns) {
     run({"b_english", "tick@153"});
     EXPECT_EQ(focused(), "title_eng");
     std::vector<std::string> seen{focused()};
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < 10; ++i) {
         press(Qt::Key_Tab);
         seen.push_back(focused());
     }
@@ -40,9 +40,10 @@ TEST_F(Keys, tabVisitsTheVisibleControlsInReadingOrderAndShiftTabReturns) {
     // comes round to the first label again.
     EXPECT_EQ(seen, std::vector<std::string>({"title_eng", "manImage_eng", "womanImage_eng",
                                               "childbabyImage_eng", "childbabyImage1_eng", "back",
-                                              "close", "muteButton", "title_eng"}));
+                                              "close", "muteButton", "softerButton", "louderButton",
+                                              "title_eng"}));
     press(Qt::Key_Backtab);
-    EXPECT_EQ(focused(), "muteButton");
+    EXPECT_EQ(focused(), "louderButton");
 }
 
 struct ArrowCase {

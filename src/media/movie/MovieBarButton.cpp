@@ -50,6 +50,15 @@ QPainterPath glyphPath(MovieBarButton::Glyph glyph, QPoint centre) {
             }
         }
         break;
+    case MovieBarButton::Glyph::Softer:
+    case MovieBarButton::Glyph::Louder:
+        // A minus, and for louder a plus: the signs of the keys that do the same.
+        path.addRect(x - 4, y - 1, 8, 2);
+        if (glyph == MovieBarButton::Glyph::Louder) {
+            path.addRect(x - 1, y - 4, 2, 3);
+            path.addRect(x - 1, y + 1, 2, 3);
+        }
+        break;
     }
     return path;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // A button of the movie control's bar: the classic raised face with a small black glyph
-// (play, pause, stop, sound on, sound off), sunken while pressed, the glyph embossed grey when
-// disabled. Tab reaches it, and while keys are in use it shows the focus by a ring.
+// (play, pause, stop, sound on, sound off, softer, louder), sunken while pressed, the glyph
+// embossed grey when disabled. Tab reaches it, and while keys are in use it shows the focus by a
+// ring.
 
 #include <QAbstractButton>
 
@@ -10,7 +11,7 @@ namespace media {
 class MovieBarButton : public QAbstractButton {
     Q_OBJECT
 public:
-    enum class Glyph { Play, Pause, Stop, Sound, Muted };
+    enum class Glyph { Play, Pause, Stop, Sound, Muted, Softer, Louder };
 
     MovieBarButton(Glyph glyph, QWidget* parent = nullptr);
 

@@ -1,6 +1,7 @@
 #include "MovieControlBar.h"
 
 #include "MovieBarButton.h"
+#include "MovieLevelMeter.h"
 #include "MovieTrackBar.h"
 
 #include <QEvent>
@@ -39,19 +40,35 @@ MovieControlBar::MovieControlBar(QWidget* parent)
     , play(new MovieBarButton(MovieBarButton::Glyph::Play, this))
     , stop(new MovieBarButton(MovieBarButton::Glyph::Stop, this))
     , mute(new MovieBarButton(MovieBarButton::Glyph::Sound, this))
+    , softer(new MovieBarButton(MovieBarButton::Glyph::Softer, this))
+    , louder(new MovieBarButton(MovieBarButton::Glyph::Louder, this))
     , track(new MovieTrackBar(this))
-    , time(new QLabel(this)) {
+    , time(new QLabel(this))
+    , meter(new MovieLevelMeter(this)) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     play->setObjectName(QStringLiteral("playButton"));
     stop->setObjectName(QStringLiteral("stopButton"));
     mute->setObjectName(QStringLiteral("muteButton"));
     track->setObjectName(QStringLiteral("positionBar"));
     time->setObjectName(QStringLiteral("timeLabel"));
+    softer->setObjectName(QStringLiteral("softerButton"));
+    louder->setObjectName(QStringLiteral("louderButton"));
+    meter->setObjectName(QStringLiteral("levelMeter"));
+    meter->hide();
+    levelShown.setObjectName(QStringLiteral("levelShown"));
+    levelShown.setSingleShot(true);
+    levelShown.setInterval(kLevelShownMs);
+    connect(&levelShown, &QTimer::timeout, this, [this] {
+        meter->hide();
+        time->show();
+    });
     nameParts();
     time->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     connect(play, &QAbstractButton::clicked, this, &MovieControlBar::playPauseClicked);
     connect(stop, &QAbstractButton::clicked, this, &MovieControlBar::stopClicked);
     connect(mute, &QAbstractButton::clicked, this, &MovieControlBar::muteClicked);
+    connect(softer, &QAbstractButton::clicked, this, &MovieControlBar::softerClicked);
+    connect(louder, &QAbstractButton::clicked, this, &MovieControlBar::louderClicked);
     setStatus({});
 }
 
@@ -64,6 +81,11 @@ void MovieControlBar::nameParts() {
     stop->setAccessibleDescription(tr("Stops the film and goes back to its start."));
     play->setAccessibleDescription(tr("Plays or pauses the film in the side pane."));
     mute->setAccessibleDescription(tr("Switches the side pane's sound off or on."));
+    nameButton(softer, tr("Softer"));
+    softer->setAccessibleDescription(tr("Turns the sound of the films and the voice down."));
+    nameButton(louder, tr("Louder"));
+    louder->setAccessibleDescription(tr("Turns the sound of the films and the voice up."));
+    meter->setAccessibleName(tr("Volume"));
     track->setAccessibleName(tr("Position"));
     track->setAccessibleDescription(tr("Where the side pane's film is, in seconds."));
 }
@@ -98,20 +120,31 @@ void MovieControlBar::setStatus(const Status& status) {
         time->setText(text);
 }
 
+void MovieControlBar::showLevel(int step, int steps) {
+    meter->setLevel(step, steps);
+    meter->setAccessibleDescription(tr("%1 of %2").arg(step).arg(steps));
+    time->hide();
+    meter->show();
+    levelShown.start();
+}
+
 void MovieControlBar::arrange() {
     const int buttonHeight = kHeight - 2 * kMargin;
     const QSize button(play->sizeHint().width(), buttonHeight);
     play->setGeometry(QRect(QPoint(kMargin, kMargin), button));
     stop->setGeometry(QRect(QPoint(play->geometry().right() + 1, kMargin), button));
     mute->setGeometry(QRect(QPoint(stop->geometry().right() + 1, kMargin), button));
+    softer->setGeometry(QRect(QPoint(mute->geometry().right() + 1, kMargin), button));
+    louder->setGeometry(QRect(QPoint(softer->geometry().right() + 1, kMargin), button));
 
     // The time keeps room for the widest text it shows in an hour-long clip.
     const int timeWidth =
         time->fontMetrics().horizontalAdvance(QStringLiteral("00:00 / 00:00")) + 2;
-    const int timeLeft = std::max(mute->geometry().right() + 1, width() - kMargin - timeWidth);
+    const int timeLeft = std::max(louder->geometry().right() + 1, width() - kMargin - timeWidth);
     time->setGeometry(timeLeft, kMargin, width() - kMargin - timeLeft, buttonHeight);
+    meter->setGeometry(time->geometry().adjusted(kGap, 3, 0, -3));
 
-    const int trackLeft = mute->geometry().right() + 1 + kGap;
+    const int trackLeft = louder->geometry().right() + 1 + kGap;
     track->setGeometry(trackLeft, kMargin, std::max(0, timeLeft - kGap - trackLeft), buttonHeight);
 }
 

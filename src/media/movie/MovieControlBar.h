@@ -1,10 +1,13 @@
 #pragma once
 // The movie control's bar, one row under the picture: the play/pause toggle, stop, the
-// sound on/off toggle, the position bar and the elapsed time against the clip's length ("0:03 /
-// 0:33"). It shows what it is told and reports clicks; the control decides what they do.
+// sound on/off toggle, softer and louder, the position bar and the elapsed time against the
+// clip's length ("0:03 / 0:33"), whose place the sound level takes for a moment after it
+// changes. It shows what it is told and reports clicks; the control decides what they do
+// (softer and louder are the program's: the window that hosts the pane answers them).
 // Its words go through Qt's translation (tr), and are named again when the program's
 // language changes (the window's guide gives them in Korean on the Korean screens).
 
+#include <QTimer>
 #include <QWidget>
 
 #include <cstdint>
@@ -14,6 +17,7 @@ class QLabel;
 namespace media {
 
 class MovieBarButton;
+class MovieLevelMeter;
 class MovieTrackBar;
 
 class MovieControlBar : public QWidget {
@@ -39,6 +43,14 @@ public:
     MovieBarButton* playButton() const { return play; }
     MovieBarButton* stopButton() const { return stop; }
     MovieBarButton* muteButton() const { return mute; }
+    MovieBarButton* softerButton() const { return softer; }
+    MovieBarButton* louderButton() const { return louder; }
+    MovieLevelMeter* levelMeter() const { return meter; }
+
+    // Shows the sound level, `step` of `steps` counted from 1, in the time's place for
+    // kLevelShownMs.
+    void showLevel(int step, int steps);
+    static constexpr int kLevelShownMs = 2000;
     MovieTrackBar* trackBar() const { return track; }
     QLabel* timeLabel() const { return time; }
 
@@ -49,6 +61,8 @@ signals:
     void playPauseClicked();
     void stopClicked();
     void muteClicked();
+    void softerClicked();
+    void louderClicked();
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -62,8 +76,12 @@ private:
     MovieBarButton* play = nullptr;
     MovieBarButton* stop = nullptr;
     MovieBarButton* mute = nullptr;
+    MovieBarButton* softer = nullptr;
+    MovieBarButton* louder = nullptr;
     MovieTrackBar* track = nullptr;
     QLabel* time = nullptr;
+    MovieLevelMeter* meter = nullptr;
+    QTimer levelShown; // while it runs, the level stands where the time was
 };
 
 } // namespace media

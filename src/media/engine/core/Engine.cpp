@@ -3,6 +3,7 @@
 #include "AudioSink.h"
 #include "DecodeThread.h"
 #include "FfmpegLoader.h"
+#include "SoundLevel.h"
 
 namespace media::engine {
 
@@ -21,6 +22,14 @@ void loadLibraries() {
 void setStuckExitStatus(int status) {
     setExitStatus(status);
     setStuckDecodeExitStatus(status);
+}
+
+void setSoundLevel(double decibels) {
+    setSoundLevelDecibels(decibels);
+}
+
+double soundLevel() {
+    return soundLevelDecibels();
 }
 
 } // namespace media::engine

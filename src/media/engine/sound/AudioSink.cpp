@@ -2,6 +2,7 @@
 
 #include "AudioBuffer.h"
 #include "AudioFormat.h"
+#include "SoundLevel.h"
 #include "SoundServerProbe.h"
 
 #include <QAudioDevice>
@@ -87,6 +88,7 @@ public:
     void setSource(std::shared_ptr<AudioBuffer> buffer) {
         const std::lock_guard lock(mutex);
         source = std::move(buffer);
+        level.restart();
     }
 
 protected:
@@ -100,6 +102,10 @@ protected:
             return 0;
         const qint64 frames = maxSize / buffer->bytesPerFrame();
         buffer->read(reinterpret_cast<std::uint8_t*>(data), frames);
+        // The visitor's level, on what the device is about to play (AudioOutput plays every
+        // clip as 16-bit samples).
+        level.apply(reinterpret_cast<std::int16_t*>(data),
+                    std::size_t(frames * buffer->bytesPerFrame()) / sizeof(std::int16_t));
         return frames * buffer->bytesPerFrame();
     }
     qint64 writeData(const char*, qint64) override { return -1; }
@@ -108,6 +114,7 @@ private:
     // The sink is Qt's: it may pull from a thread of its own.
     std::mutex mutex;
     std::shared_ptr<AudioBuffer> source;
+    LevelStage level;
 };
 
 // Qt 6.4's PulseAudio sink hands its own address to the sound server's thread with each

@@ -28,6 +28,12 @@ void loadLibraries();
 // a clip's decode thread that did not stop when its clip was closed.
 void setStuckExitStatus(int status);
 
+// How loud every clip plays, in decibels over its own level (0, the default: as recorded);
+// above 0 a limiter holds the peaks under full scale. Takes effect within the device's
+// buffer on what is heard now, and holds for every clip after. Any thread.
+void setSoundLevel(double decibels);
+double soundLevel();
+
 // Decodes the clip at `path` to its end as fast as it goes, on a thread of its own, and
 // returns the frame count a player comes to rest at; nothing once `stop` is requested.
 // Any thread (the libraries must be loaded); touches no widget and no sound device.
