@@ -12,6 +12,7 @@
 #include "FfmpegLoader.h"
 #include "MediaFixture.h"
 #include "SoundServer.h"
+#include "SoundServerConnection.h"
 
 #include <gtest/gtest.h>
 
@@ -113,6 +114,21 @@ TEST_F(SoundFault, ServerKilledMidClip_clipRestsAtItsFrameCount_andTheNextUsesTh
     ASSERT_TRUE(SoundServer::shared().start(why)) << why; // back at once, as a restarted service
     EXPECT_EQ(rest(), 40);
     EXPECT_TRUE(nextClipsReachTheDevice(clip));
+    EXPECT_EQ(rest(), 40);
+}
+
+TEST_F(SoundFault, ServerKilled_QtLetsItsConnectionGoUnderTheLoopsLock) {
+    REQUIRE_SOUND_SERVER();
+    // Qt's calls that end a connection are bound to the program's, which take the lock.
+    ASSERT_TRUE(media::engine::soundServerConnectionGuarded());
+    const int before = media::engine::soundServerCallsLockedForTests();
+    play(makeClip("fault-let-go.avi", soundClip(40)));
+    ASSERT_TRUE(waitFor([&] { return stage.player->engine().soundOnDevice(); }));
+    SoundServer::shared().kill();
+    // Qt disconnects and releases the lost connection on the audio thread, not the loop's.
+    EXPECT_TRUE(waitFor([&] {
+        return media::engine::soundServerCallsLockedForTests() >= before + 2;
+    })) << "the lost connection was let go without its loop's lock";
     EXPECT_EQ(rest(), 40);
 }
 

@@ -2,6 +2,7 @@
 
 #include "AudioBuffer.h"
 #include "AudioFormat.h"
+#include "SoundServerConnection.h"
 #include "SoundServerProbe.h"
 
 #include <QAudioDevice>
@@ -322,6 +323,11 @@ private:
         const bool firstAsk = !qtSoundAsked;
         if (soundServerSurelyAbsent())
             return fail();
+        // Qt's connection to the server is ended, later, through our locking (a program
+        // linked without it would abort now and then as it ends). Asked in every build, so
+        // that every program linked with the sound side has it.
+        [[maybe_unused]] static const bool guarded = soundServerConnectionGuarded();
+        Q_ASSERT(guarded);
         qtSoundAsked = true;
         const QAudioDevice device = QMediaDevices::defaultAudioOutput();
         if (firstAsk) // after Qt's own clean-up routine, registered by the line above
