@@ -132,6 +132,21 @@ TEST_F(SoundFault, ServerKilled_QtLetsItsConnectionGoUnderTheLoopsLock) {
     EXPECT_EQ(rest(), 40);
 }
 
+TEST_F(SoundFault, ServerRestarted_QtConnectsOnTheNextTry_notOnItsOwnTimer) {
+    REQUIRE_SOUND_SERVER();
+    play(toneClip());
+    ASSERT_TRUE(waitFor([&] { return stage.player->engine().soundOnDevice(); }));
+    const int before = media::engine::soundServerReconnectsForTests();
+    SoundServer::shared().kill();
+    ASSERT_TRUE(waitFor([&] { return !stage.player->engine().soundOnDevice(); }));
+    std::string why;
+    ASSERT_TRUE(SoundServer::shared().start(why)) << why;
+    ASSERT_TRUE(waitFor([&] { return stage.player->engine().soundOnDevice(); }, 30000))
+        << "the clip never played on the device again";
+    // Qt's own try, three seconds after the loss, was taken over by a try of the clip's.
+    EXPECT_GT(media::engine::soundServerReconnectsForTests(), before);
+}
+
 TEST_F(SoundFault, ServerKilledForGood_clipsGoOnRestingAtTheirFrameCount) {
     REQUIRE_SOUND_SERVER();
     const std::string clip = makeClip("fault-gone.avi", soundClip(30));

@@ -328,6 +328,9 @@ private:
         // that every program linked with the sound side has it.
         [[maybe_unused]] static const bool guarded = soundServerConnectionGuarded();
         Q_ASSERT(guarded);
+        // A server that is back is connected to now, not when Qt's own timer says so.
+        if (!firstAsk)
+            reconnectSoundServer();
         qtSoundAsked = true;
         const QAudioDevice device = QMediaDevices::defaultAudioOutput();
         if (firstAsk) // after Qt's own clean-up routine, registered by the line above

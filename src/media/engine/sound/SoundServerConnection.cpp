@@ -1,11 +1,17 @@
 #include "SoundServerConnection.h"
 
+#include <QAbstractEventDispatcher>
+#include <QMetaObject>
+#include <QObject>
+#include <QThread>
+
 #include <dlfcn.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -15,12 +21,15 @@ extern "C" {
 struct pa_threaded_mainloop;
 struct pa_mainloop_api;
 struct pa_context;
+using pa_context_notify_cb_t = void (*)(pa_context* context, void* userdata);
 
 pa_mainloop_api* pa_threaded_mainloop_get_api(pa_threaded_mainloop* loop);
 void pa_threaded_mainloop_free(pa_threaded_mainloop* loop);
 pa_context* pa_context_new(pa_mainloop_api* api, const char* name);
 void pa_context_disconnect(pa_context* context);
 void pa_context_unref(pa_context* context);
+void pa_context_set_state_callback(pa_context* context, pa_context_notify_cb_t callback,
+                                   void* userdata);
 }
 
 namespace media::engine {
@@ -39,14 +48,22 @@ template <typename Function> Function* next(const char* name) {
 }
 
 std::atomic<int> lockedCalls{0};
+std::atomic<int> reconnects{0};
 
 using LoopCall = void(pa_threaded_mainloop*);
 using InThread = int(pa_threaded_mainloop*);
 
+struct Context {
+    pa_context* context;
+    pa_threaded_mainloop* loop;
+    QObject* engine = nullptr; // the object its state callbacks are given: Qt's engine
+};
+
 struct Table {
     std::mutex mutex;
     std::vector<std::pair<pa_mainloop_api*, pa_threaded_mainloop*>> apis;
-    std::vector<std::pair<pa_context*, pa_threaded_mainloop*>> contexts;
+    std::vector<Context> contexts; // each until its loop is freed
+    std::vector<QObject*> engines; // each engine that ever connected
 };
 
 Table& table() {
@@ -58,9 +75,9 @@ Table& table() {
 pa_threaded_mainloop* loopOf(pa_context* context) {
     Table& known = table();
     const std::lock_guard lock(known.mutex);
-    for (const auto& [made, loop] : known.contexts)
-        if (made == context)
-            return loop;
+    for (const Context& made : known.contexts)
+        if (made.context == context)
+            return made.loop;
     return nullptr;
 }
 
@@ -100,17 +117,80 @@ bool soundServerConnectionGuarded() {
                reinterpret_cast<void*>(&::pa_context_unref);
 }
 
+bool soundServerConnectionHeld() {
+    Table& known = table();
+    const std::lock_guard lock(known.mutex);
+    return !known.contexts.empty();
+}
+
+bool reconnectSoundServer() {
+    std::vector<QObject*> idle; // engines of this thread that hold no connection
+    {
+        Table& known = table();
+        const std::lock_guard lock(known.mutex);
+        for (QObject* engine : known.engines)
+            if (std::none_of(known.contexts.begin(), known.contexts.end(),
+                             [&](const Context& made) { return made.engine == engine; }))
+                idle.push_back(engine);
+    }
+    auto* dispatcher = QAbstractEventDispatcher::instance();
+    if (!dispatcher)
+        return false;
+    bool asked = false;
+    for (QObject* engine : idle) {
+        if (engine->thread() != QThread::currentThread())
+            continue;
+        // Qt 6.4 arms its try as a single-shot timer of this thread's event dispatcher,
+        // connected by name to the engine's slot. Its try is taken over: the timer is cut
+        // loose and the slot called now. An engine with no such timer waiting (a first try
+        // that failed outright, or a Qt that arms its tries otherwise) is left alone, as
+        // a second connection over a held one would leave Qt's engine broken.
+        bool waiting = false;
+        for (QObject* child : dispatcher->children())
+            if (std::strcmp(child->metaObject()->className(), "QSingleShotTimer") == 0 &&
+                QObject::disconnect(child, SIGNAL(timeout()), engine, SLOT(prepare())))
+                waiting = true;
+        if (!waiting)
+            continue;
+        ++reconnects;
+        asked = QMetaObject::invokeMethod(engine, "prepare", Qt::DirectConnection) || asked;
+    }
+    return asked;
+}
+
+int soundServerReconnectsForTests() {
+    return reconnects.load();
+}
+
 int soundServerCallsLockedForTests() {
     return lockedCalls.load();
 }
 
 } // namespace media::engine
 
+using media::engine::Context;
 using media::engine::LoopLock;
 using media::engine::next;
 using media::engine::table;
 
 extern "C" {
+
+void pa_context_set_state_callback(pa_context* context, pa_context_notify_cb_t callback,
+                                   void* userdata) {
+    static auto* const real =
+        next<void(pa_context*, pa_context_notify_cb_t, void*)>("pa_context_set_state_callback");
+    if (userdata) {
+        auto* engine = static_cast<QObject*>(userdata);
+        auto& known = table();
+        const std::lock_guard lock(known.mutex);
+        for (Context& made : known.contexts)
+            if (made.context == context)
+                made.engine = engine;
+        if (std::find(known.engines.begin(), known.engines.end(), engine) == known.engines.end())
+            known.engines.push_back(engine);
+    }
+    real(context, callback, userdata);
+}
 
 pa_mainloop_api* pa_threaded_mainloop_get_api(pa_threaded_mainloop* loop) {
     static auto* const real =
@@ -131,10 +211,10 @@ pa_context* pa_context_new(pa_mainloop_api* api, const char* name) {
     auto& known = table();
     const std::lock_guard lock(known.mutex);
     // A context at the address of one released before is this new one.
-    std::erase_if(known.contexts, [&](const auto& entry) { return entry.first == context; });
+    std::erase_if(known.contexts, [&](const Context& made) { return made.context == context; });
     for (const auto& [made, loop] : known.apis)
         if (made == api)
-            known.contexts.emplace_back(context, loop);
+            known.contexts.push_back(Context{context, loop});
     return context;
 }
 
@@ -144,7 +224,7 @@ void pa_threaded_mainloop_free(pa_threaded_mainloop* loop) {
         auto& known = table();
         const std::lock_guard lock(known.mutex);
         std::erase_if(known.apis, [&](const auto& entry) { return entry.second == loop; });
-        std::erase_if(known.contexts, [&](const auto& entry) { return entry.second == loop; });
+        std::erase_if(known.contexts, [&](const Context& made) { return made.loop == loop; });
     }
     real(loop);
 }

@@ -13,7 +13,10 @@
 // next in the search order, holding the lock of the context's loop (a recursive lock, so a
 // caller that holds it already is no different). Inside the loop's thread, where libpulse
 // calls them holding that lock, nothing is added. The loop of each context is learnt as Qt
-// makes them: pa_threaded_mainloop_get_api, then pa_context_new on what it returned.
+// makes them: pa_threaded_mainloop_get_api, then pa_context_new on what it returned; and
+// the engine it belongs to from pa_context_set_state_callback, whose data is the engine
+// (Qt 6.4 has two: one for the device list, one for the sinks; nothing else in the program
+// makes a PulseAudio context).
 //
 // Threads: any; the table of loops and contexts has a mutex of its own, never held while
 // a loop's lock is taken.
@@ -25,8 +28,20 @@ namespace media::engine {
 // the definitions in a program linked from the static library.
 bool soundServerConnectionGuarded();
 
-// Test seam: how many of those calls so far came from outside the loop's thread, and were
-// made holding its lock taken here.
+// Qt holds a connection to the sound server now (it may have failed, and Qt not yet have
+// let it go).
+bool soundServerConnectionHeld();
+
+// Qt 6.4 connects again to a server it lost only three seconds after the loss. On the
+// thread of Qt's engines (the audio thread), each engine that holds no connection and
+// waits for its timer's try has that try now instead: true when one was asked. It waits
+// for the server's answer (a frozen server holds it up until it is woken). A try that
+// fails arms Qt's timer again, which the next call takes over in turn.
+bool reconnectSoundServer();
+
+// Test seams: how many times reconnectSoundServer() asked; how many of the calls that end
+// or release a connection came from outside the loop's thread, made holding its lock.
+int soundServerReconnectsForTests();
 int soundServerCallsLockedForTests();
 
 } // namespace media::engine
