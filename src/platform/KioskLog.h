@@ -1,8 +1,8 @@
 #pragma once
 // The lines the people who run the kiosks read: one line on standard error for each thing
 // they must know of (the version at start-up, a clip that is missing or damaged, an error
-// box's text). systemd's journal, cage's log or a session's log keeps them; the program
-// itself writes no file. Visitors never see them.
+// box's text, a sound device that fails or comes back). systemd's journal, cage's log or a
+// session's log keeps them; the program itself writes no file. Visitors never see them.
 
 #include <QString>
 

@@ -5,8 +5,8 @@
 # silent, and it is heard again once the panel is left; with nothing playing nothing is
 # heard; a clip in view is heard, and after Back it plays on unseen but silent within 0.3 s;
 # the next clip is heard again. Then the server stops answering (SIGSTOP) while a clip
-# plays, and Close still ends the program with 0 at once. Thresholds tell a tone from
-# silence, never time.
+# plays: the kiosk's log says so, and Close still ends the program with 0 at once.
+# Thresholds tell a tone from silence, never time.
 # Usage: sound.sh VESTORA MAKE_CLIPS SOURCE_DIR
 source "$(dirname "$0")/preamble.sh"
 
@@ -87,6 +87,8 @@ click "$SPOT_BACK"
 expect_screen english 5
 click "$SPOT_MAN_ENG"
 expect_screen playback 5
+told_lost() { grep -q "vestora: sound: the output stopped answering" "$E2E_TMP/app.log"; }
+poll 15 told_lost || fail "the kiosk's log did not say that the sound output stopped answering"
 click "$SPOT_CLOSE"
 wait_exit 10
 [ "$APP_EXIT" -eq 0 ] || fail "exit code $APP_EXIT with the sound server stopped"

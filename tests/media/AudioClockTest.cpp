@@ -1,7 +1,8 @@
 // The clock of a clip with sound, as a table of readings: it follows the device, fills in
 // between the device's steps with the steady clock, waits for a device that falls behind,
-// gives up a device that stalls or fails and goes on by the steady clock, runs on the
-// steady clock while no device plays, stands still while paused and never goes back.
+// gives up a device that stalls, falls behind or fails and goes on by the steady clock until a new
+// one is on its way, runs on the steady clock while no device plays, stands still while paused and
+// never goes back.
 
 #include "AudioClock.h"
 
@@ -15,7 +16,7 @@ using media::engine::DeviceReading;
 
 namespace {
 
-enum class Op { Start, Pause, Read };
+enum class Op { Start, Pause, Read, Rejoin };
 
 struct Step {
     Op op;
@@ -70,6 +71,13 @@ const ClockCase kCases[] = {
       {Op::Read, 1.3, playing(1, 0.3, 0.3), 0.55, true, false},
       {Op::Read, 1.5, playing(1, 0.3, 0.3), 0.75, false, true},
       {Op::Read, 2.0, playing(1, 5.0, 2.0), 1.25, false, true}}}, // for good
+    {"GivesUpADeviceFallingBehind_andGoesOnSteadily",
+     {{Op::Start, 0.0, none(), 0.0, false, false},
+      {Op::Read, 0.0, playing(1, 0.0, 0.0), 0.0, false, false},
+      {Op::Read, 0.3, playing(1, 0.3, 0.3), 0.3, true, false}, // flowing
+      {Op::Read, 1.0, playing(1, 0.5, 1.0), 0.5, true, false}, // creeping: waited for
+      {Op::Read, 1.6, playing(1, 0.8, 1.6), 0.8, true, false},
+      {Op::Read, 2.0, playing(1, 0.9, 2.0), 1.2, false, true}}}, // over a second behind
     {"GivesADeviceJustStartedLonger_thenGivesItUp",
      {{Op::Start, 0.0, none(), 0.0, false, false},
       {Op::Read, 0.0, playing(1, 0.0, 0.0), 0.0, false, false},
@@ -98,6 +106,17 @@ const ClockCase kCases[] = {
       {Op::Read, 1.4, playing(2, 1.25, 1.25), 1.4, false, false},
       {Op::Read, 1.5, playing(2, 1.45, 1.5), 1.45, false, false},
       {Op::Read, 1.6, playing(2, 1.6, 1.6), 1.6, true, false}}},
+    {"RejoinsANewDeviceAfterALoss_andGivesItUpInTurn",
+     {{Op::Start, 0.0, none(), 0.0, false, false},
+      {Op::Read, 0.0, playing(1, 0.0, 0.0), 0.0, false, false},
+      {Op::Read, 0.3, playing(1, 0.3, 0.3), 0.3, true, false},
+      {Op::Read, 0.6, failed(), 0.6, false, true},
+      {Op::Rejoin, 1.0, none(), 1.0, false, false}, // steady while the new one starts
+      {Op::Read, 1.5, none(), 1.5, false, false},
+      {Op::Read, 1.6, playing(2, 1.6, 1.6), 1.6, false, false},
+      {Op::Read, 2.0, playing(2, 2.0, 2.0), 2.0, true, false}, // followed
+      {Op::Read, 2.2, playing(2, 2.0, 2.0), 2.2, true, false},
+      {Op::Read, 3.1, playing(2, 2.0, 2.0), 3.1, false, true}}}, // stalled: lost again
 };
 
 class AudioClockTable : public ::testing::TestWithParam<ClockCase> {};
@@ -120,6 +139,10 @@ TEST_P(AudioClockTable, Readings_giveTheExpectedClock) {
             value = clock.read(step.steady, step.device);
             break;
         case Op::Read:
+            value = clock.read(step.steady, step.device);
+            break;
+        case Op::Rejoin:
+            clock.rejoin();
             value = clock.read(step.steady, step.device);
             break;
         }

@@ -1,5 +1,7 @@
 #include "AudioOutput.h"
 
+#include "KioskLog.h"
+
 namespace media::engine {
 
 namespace {
@@ -7,6 +9,30 @@ namespace {
 // device takes. Fixed, so an open never has to ask the server.
 constexpr int kRate = 48000;
 constexpr int kChannels = 2;
+
+// How often a lost device is tried again while a clip wants to be heard.
+constexpr double kRetrySeconds = 0.25;
+
+// What the kiosk's log last said of the sound output, for the whole process (every
+// output lives on the GUI thread): one line for each change, whichever clip saw it.
+enum class Told { Nothing, Lost, Back };
+Told told = Told::Nothing;
+
+void tellLost() {
+    if (told == Told::Lost)
+        return;
+    platform::kioskLog(
+        told == Told::Nothing
+            ? QStringLiteral("sound: no sound output answers; clips play silently")
+            : QStringLiteral("sound: the output stopped answering; clips play on silently"));
+    told = Told::Lost;
+}
+
+void tellPlaying() {
+    if (told == Told::Lost)
+        platform::kioskLog(QStringLiteral("sound: the output is back"));
+    told = Told::Back;
+}
 } // namespace
 
 std::shared_ptr<AudioOutput> AudioOutput::open() {
@@ -79,23 +105,42 @@ bool AudioOutput::followsDevice() const {
     return clock.followsDevice(); // as of the last reading: asking moves nothing
 }
 
+bool AudioOutput::deviceWanted() const {
+    return !stopped && isHeard && clock.running();
+}
+
 void AudioOutput::updateSession() const {
-    const bool want = !stopped && isHeard && clock.running() && !clock.deviceLost();
+    const bool want = deviceWanted() && !clock.deviceLost();
     if (want == session)
         return;
     session = want;
     if (want) {
+        // Read without the device: what it says now is of the session before this one (a
+        // failed one would be given up again at once).
         const double now = steadySeconds();
-        sink->play(clock.read(now, sink->reading()), now);
+        sink->play(clock.read(now, DeviceReading{}), now);
+        lastTry = now;
     } else {
         sink->stop();
     }
 }
 
 double AudioOutput::seconds() const {
-    const double value = clock.read(steadySeconds(), sink->reading());
-    if (session && clock.deviceLost())
-        updateSession(); // a device that stalled or failed is let go; the clip goes on
+    const double now = steadySeconds();
+    const double value = clock.read(now, sink->reading());
+    if (clock.deviceLost()) {
+        if (session) {
+            tellLost();
+            updateSession(); // a device that stalled or failed is let go; the clip goes on
+        } else if (deviceWanted() && sink->answered() && now - lastTry >= kRetrySeconds) {
+            clock.rejoin(); // and tried again: its server may answer by now
+            updateSession();
+        }
+    } else if (clock.followsDevice()) {
+        tellPlaying();
+    } else if (session && !sink->answered() && now - lastTry > AudioClock::kStartSeconds) {
+        tellLost(); // a server that does not answer holds the audio thread up in its call
+    }
     return value;
 }
 

@@ -11,7 +11,10 @@
 // the server held is dropped, not played out) and the clock runs on the steady clock,
 // so the clip goes on exactly as it would with sound. Heard again, a new sink starts
 // from the clip time reached. If the device fails or stalls, the clip goes on by the
-// steady clock, silent, to its end.
+// steady clock, silent, and a new sink is tried every quarter of a second (each once the audio
+// thread has carried out the one before: a server that stopped answering holds that up),
+// so a sound server that answers again is heard again, in step with the pictures. The
+// kiosk's log has one line when the output is lost and one when it is back.
 //
 // Threads: everything here is the GUI thread's, except buffer(), which the decode thread
 // writes to (AudioBuffer guards itself).
@@ -61,6 +64,8 @@ private:
     AudioOutput();
     // Starts or ends the device's session to match what is wanted.
     void updateSession() const;
+    // A device should play this clip now, were it not lost.
+    bool deviceWanted() const;
 
     AudioFormat outputFormat;
     std::shared_ptr<AudioBuffer> samples;
@@ -72,6 +77,7 @@ private:
     // Reading the clock is what moves it (and notices a lost device).
     mutable AudioClock clock;
     mutable bool session = false;
+    mutable double lastTry = 0.0; // steady time a device was last asked to play
 };
 
 } // namespace media::engine

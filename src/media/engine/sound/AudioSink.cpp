@@ -3,6 +3,7 @@
 #include "AudioBuffer.h"
 #include "AudioFormat.h"
 #include "SoundLevel.h"
+#include "SoundServerConnection.h"
 #include "SoundServerProbe.h"
 
 #include <QAudioDevice>
@@ -30,23 +31,76 @@ namespace {
 
 // How often the device's time is sampled: well inside a frame of any clip.
 constexpr int kSampleMs = 5;
+// A start that took longer than this was held up by the server.
+constexpr double kLateStartSeconds = 0.05;
+// A stream that the sink holds idle or suspended this long is not playing: its feed never
+// runs dry during a session (silence stands in), and nothing here suspends it.
+constexpr double kIdleSeconds = 0.5;
 
 QThread* runningAudioThread = nullptr;
 
-// How long the end of the program waits for the audio thread.
-constexpr int kExitWaitMs = 2000;
+// How long the end of the program waits for the audio thread at most: its sinks stop in a
+// few milliseconds when the server answers.
+constexpr int kExitWaitMs = 250;
+// A call into the sound side that has taken this long is waiting on a server that does
+// not answer: the end does not wait for it.
+constexpr double kStuckSeconds = 0.05;
+constexpr int kExitPollMs = 5;
 std::atomic<int> exitStatus{0};
+
+// Steady time at which the audio thread went into its current call to the sound side
+// (starting, stopping or sampling a sink), 0 while it is in none.
+std::atomic<double> inCallSince{0.0};
+
+double steadyNow() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Marks the audio thread's calls to the sound side, which a stopped server can hold up.
+class InCall {
+public:
+    InCall()
+        : outer(inCallSince.load(std::memory_order_relaxed) != 0.0) {
+        if (!outer)
+            inCallSince.store(steadyNow());
+    }
+    ~InCall() {
+        if (!outer)
+            inCallSince.store(0.0);
+    }
+    InCall(const InCall&) = delete;
+    InCall& operator=(const InCall&) = delete;
+
+private:
+    const bool outer;
+};
+
+bool audioThreadStuck() {
+    const double since = inCallSince.load();
+    return since != 0.0 && steadyNow() - since > kStuckSeconds;
+}
+
+[[noreturn]] void endNow() {
+    // Stuck inside the sound server's client library, waiting on a server that has stopped
+    // answering: it would hold the program's end up for as long as the server is stopped,
+    // and tearing down what it is inside would crash. Nothing it holds is worth keeping.
+    std::fflush(nullptr);
+    std::_Exit(exitStatus.load());
+}
 
 void endAudioThread() {
     if (!runningAudioThread)
         return;
+    if (audioThreadStuck())
+        endNow();
     runningAudioThread->quit();
-    if (!runningAudioThread->wait(QDeadlineTimer(kExitWaitMs))) {
-        // Stuck inside the sound server's client library, waiting on a server that has
-        // stopped answering: it would hold the program's end up for ever, and tearing
-        // down what it is inside would crash. Nothing it holds is worth keeping.
-        std::fflush(nullptr);
-        std::_Exit(exitStatus.load());
+    // Its sinks stop as the thread ends; a stop the server does not answer is not waited
+    // out either.
+    const QDeadlineTimer deadline(kExitWaitMs);
+    while (!runningAudioThread->wait(QDeadlineTimer(kExitPollMs))) {
+        if (deadline.hasExpired() || audioThreadStuck())
+            endNow();
     }
     delete runningAudioThread;
     runningAudioThread = nullptr;
@@ -122,8 +176,9 @@ private:
 // a time no one can bound: deleting it ever may corrupt the heap. So a sink, once made,
 // lives as long as the process. Stopped, it waits in the pool for the next session with
 // the same device and format; as only one voice is heard at a time, the pool holds about
-// one sink for each format played. A sink whose device failed is kept but not used again.
-// Audio thread only, but for the counts.
+// one sink for each format played. A sink whose device failed is taken again only when no
+// other is free: a server that comes back after a while is tried every quarter of a second, and
+// each try must not leave a sink more behind. Audio thread only, but for the counts.
 struct KeptSink {
     KeptSink(const QAudioDevice& device, const QAudioFormat& format)
         : device(device)
@@ -161,12 +216,23 @@ std::atomic<int> sinksTaken{0};
 std::atomic<KeptSink*> lastStarted{nullptr};
 
 KeptSink* takeSink(const QAudioDevice& device, const QAudioFormat& format) {
+    KeptSink* failedOne = nullptr;
     for (KeptSink* kept : keptSinks()) {
-        if (!kept->taken && !kept->spent && kept->device == device && kept->format == format) {
-            kept->taken = true;
-            ++sinksTaken;
-            return kept;
+        if (kept->taken || kept->device != device || kept->format != format)
+            continue;
+        if (kept->spent) {
+            failedOne = failedOne ? failedOne : kept;
+            continue;
         }
+        kept->taken = true;
+        ++sinksTaken;
+        return kept;
+    }
+    if (failedOne) {
+        failedOne->taken = true;
+        failedOne->spent = false;
+        ++sinksTaken;
+        return failedOne;
     }
     auto* kept = new KeptSink(device, format);
     kept->taken = true;
@@ -190,14 +256,25 @@ void giveBack(KeptSink* kept, bool spent) {
 struct AudioSink::Shared {
     mutable std::mutex mutex;
     DeviceReading reading;
+    std::uint64_t answered = 0; // the last play request carried out
 
     void set(const DeviceReading& value) {
         std::lock_guard lock(mutex);
         reading = value;
     }
-    DeviceReading get() const {
+    void answer(std::uint64_t play, const DeviceReading& value) {
         std::lock_guard lock(mutex);
-        return reading;
+        answered = play;
+        reading = value;
+    }
+    // The reading, as long as it answers play request `play`.
+    DeviceReading get(std::uint64_t play) const {
+        std::lock_guard lock(mutex);
+        return answered == play ? reading : DeviceReading{};
+    }
+    bool hasAnswered(std::uint64_t play) const {
+        std::lock_guard lock(mutex);
+        return answered == play;
     }
 };
 
@@ -220,15 +297,47 @@ public:
     }
     ~Worker() override { stop(); }
 
-    void play(double clipSeconds, double steadyAt) {
-        if (playing || failed)
-            return;
+    // Play request `id`: its outcome is the reading it answers with.
+    void play(double clipSeconds, double steadyAt, std::uint64_t id) {
+        if (!playing)
+            start(clipSeconds, steadyAt);
+        shared->answer(id,
+                       failed ? DeviceReading{DeviceReading::State::Failed, 0, 0.0, steadySeconds()}
+                              : last);
+    }
+
+    void stop() {
+        const InCall call;
+        sampler.stop();
+        if (kept) {
+            giveBack(kept, failed);
+            kept = nullptr;
+        }
+        playing = false;
+        buffer->discard();
+        if (!failed)
+            shared->set(DeviceReading{});
+    }
+
+private:
+    void start(double clipSeconds, double steadyAt) {
+        const InCall call;
+        failed = false; // a device that failed before is tried again
         // Qt's sound side connects to the server once, at its first use, and never again
-        // if nothing answered: it is not woken before a server can be there.
+        // if nothing answered: it is not woken before a server can be there. Later, a
+        // server that is surely gone is not asked for a stream either.
         static bool qtSoundAsked = false; // audio thread only
         const bool firstAsk = !qtSoundAsked;
-        if (firstAsk && soundServerSurelyAbsent())
+        if (soundServerSurelyAbsent())
             return fail();
+        // Qt's connection to the server is ended, later, through our locking (a program
+        // linked without it would abort now and then as it ends). Asked in every build, so
+        // that every program linked with the sound side has it.
+        [[maybe_unused]] static const bool guarded = soundServerConnectionGuarded();
+        Q_ASSERT(guarded);
+        // A server that is back is connected to now, not when Qt's own timer says so.
+        if (!firstAsk)
+            reconnectSoundServer();
         qtSoundAsked = true;
         const QAudioDevice device = QMediaDevices::defaultAudioOutput();
         if (firstAsk) // after Qt's own clean-up routine, registered by the line above
@@ -244,28 +353,35 @@ public:
         playing = true;
         if (broken())
             return fail();
-        last = DeviceReading{DeviceReading::State::Playing, ++sessionCount, origin, now};
+        // A server that stopped answering holds the start up until it answers again, and
+        // the clip has moved on meanwhile: the sound starts where it stands now.
+        const double started = steadySeconds();
+        if (started - now > kLateStartSeconds) {
+            origin += started - now;
+            buffer->resumeAt(std::llround(origin * rate));
+        }
+        idleSince = 0.0;
+        last = DeviceReading{DeviceReading::State::Playing, ++sessionCount, origin, started};
         shared->set(last);
         sampler.start();
     }
 
-    void stop() {
-        sampler.stop();
-        if (kept) {
-            giveBack(kept, failed);
-            kept = nullptr;
-        }
-        playing = false;
-        buffer->discard();
-        if (!failed)
-            shared->set(DeviceReading{});
-    }
-
-private:
     bool broken() const {
         const QAudio::Error error = kept->sink->error();
         return error == QAudio::OpenError || error == QAudio::IOError ||
                error == QAudio::FatalError || kept->sink->state() == QAudio::StoppedState;
+    }
+
+    bool heldIdle() {
+        const QAudio::State state = kept->sink->state();
+        if (state != QAudio::IdleState && state != QAudio::SuspendedState) {
+            idleSince = 0.0;
+            return false;
+        }
+        const double now = steadySeconds();
+        if (idleSince == 0.0)
+            idleSince = now;
+        return now - idleSince > kIdleSeconds;
     }
 
     void fail() {
@@ -277,7 +393,8 @@ private:
     void sample() {
         if (!playing)
             return;
-        if (broken())
+        const InCall call;
+        if (broken() || heldIdle())
             return fail();
         const double clip = origin + static_cast<double>(kept->sink->processedUSecs()) / 1e6;
         if (clip == last.clipSeconds)
@@ -293,6 +410,7 @@ private:
     QAudioFormat wanted;
     QTimer sampler;
     KeptSink* kept = nullptr; // the pool's, while a session plays
+    double idleSince = 0.0;   // steady time the sink went idle or suspended, 0 while active
     bool playing = false;
     DeviceReading last;
     double origin = 0.0;
@@ -312,6 +430,7 @@ struct Request {
     AudioFormat format = {};                  // Open
     double clipSeconds = 0.0;                 // Play
     double steadyAt = 0.0;                    // Play
+    std::uint64_t play = 0;                   // Play: its number, for the answer
 };
 
 class Host;
@@ -362,7 +481,7 @@ private:
         if (found == workers.end())
             return;
         if (request.kind == Request::Kind::Play)
-            found->second->play(request.clipSeconds, request.steadyAt);
+            found->second->play(request.clipSeconds, request.steadyAt, request.play);
         else
             found->second->stop();
     }
@@ -428,8 +547,7 @@ void setExitStatus(int status) {
 }
 
 double steadySeconds() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
+    return steadyNow();
 }
 
 AudioSink::AudioSink(std::shared_ptr<AudioBuffer> buffer, const AudioFormat& format)
@@ -442,7 +560,7 @@ AudioSink::~AudioSink() {
 }
 
 void AudioSink::play(double clipSeconds, double steadyAt) {
-    post(Request{Request::Kind::Play, shared, {}, {}, {}, clipSeconds, steadyAt});
+    post(Request{Request::Kind::Play, shared, {}, {}, {}, clipSeconds, steadyAt, ++plays});
 }
 
 void AudioSink::stop() {
@@ -450,7 +568,11 @@ void AudioSink::stop() {
 }
 
 DeviceReading AudioSink::reading() const {
-    return shared->get();
+    return shared->get(plays);
+}
+
+bool AudioSink::answered() const {
+    return shared->hasAnswered(plays);
 }
 
 int soundSinksKept() {

@@ -9,7 +9,9 @@
 // A session is one QAudioSink pulling from the AudioBuffer: it starts at the clip time the
 // clock has reached by the time the device is up, and ends (its sink stopped, which drops
 // whatever the server still holds for it) when the clip is paused, not to be heard, or
-// closed. A device that fails ends its session and reports Failed.
+// closed. A device that fails (an error, its stream stopped, or held idle or suspended)
+// ends its session and reports Failed; the next play() tries the device again (a sound
+// server that came back), on a fresh session.
 //
 // The QAudioSink a session plays on is never deleted: the sound server's thread may call
 // into it at any time after it stopped. Stopped, it goes back to a pool of the process and
@@ -34,9 +36,9 @@ struct AudioFormat;
 // Seconds of the steady clock shared by the GUI and audio threads.
 double steadySeconds();
 
-// The program's end waits for the audio thread a short while only: one stuck waiting on a
-// sound server that stopped answering ends the process at once, with this status (0
-// unless told otherwise) instead of holding it up for ever.
+// The program's end waits for the audio thread a short while only, and not at all while
+// it is stuck in a call to a sound server that stopped answering: the process then ends
+// at once, with this status (0 unless told otherwise), instead of being held up.
 void setExitStatus(int status);
 
 // Sinks made so far, each kept for the life of the process, and sinks playing a session
@@ -62,7 +64,12 @@ public:
     // `steadyAt`, moving on with the steady clock until the device is up.
     void play(double clipSeconds, double steadyAt);
     void stop();
+    // The device's reading for the last play(): None until the audio thread has carried it
+    // out, so nothing of a session before it is read as this one's.
     DeviceReading reading() const;
+    // The audio thread has carried out the last play() (or none was asked): a device that
+    // stopped answering may hold it up for as long as it does.
+    bool answered() const;
 
     AudioSink(const AudioSink&) = delete;
     AudioSink& operator=(const AudioSink&) = delete;
@@ -74,6 +81,7 @@ public:
 
 private:
     std::shared_ptr<Shared> shared; // with this sink's worker on the audio thread
+    std::uint64_t plays = 0;        // play() calls so far
 };
 
 } // namespace media::engine

@@ -9,13 +9,21 @@ void AudioClock::start(double steadyNow) {
         return;
     isRunning = true;
     lastRead = steadyNow;
-    lastChange = steadyNow; // a device resumed after a pause is not stalled
+    lastChange = steadyNow;    // a device resumed after a pause is not stalled
+    flowingSteady = steadyNow; // nor behind
+    flowingDevice = lastDevice;
 }
 
 void AudioClock::pause(double steadyNow, const DeviceReading& device) {
     read(steadyNow, device);
     isRunning = false;
     following = false;
+}
+
+void AudioClock::rejoin() {
+    lost = false;
+    following = false;
+    moved = false;
 }
 
 double AudioClock::read(double steadyNow, const DeviceReading& device) {
@@ -32,14 +40,21 @@ double AudioClock::read(double steadyNow, const DeviceReading& device) {
                 sessionStart = device.clipSeconds;
             // A stream's first moments stutter on some servers: it counts as flowing once
             // it has played a fill's worth.
+            const bool wasMoving = moved && !fresh;
             moved = device.clipSeconds - sessionStart >= kFillSeconds;
             session = device.session;
             lastDevice = device.clipSeconds;
             // A reading taken before the clock (re)started says nothing about a stall.
             lastChange = fresh ? std::max(device.steadySeconds, lastRead)
                                : std::max(device.steadySeconds, lastChange);
+            if (moved && !wasMoving) {
+                flowingSteady = lastChange;
+                flowingDevice = lastDevice;
+            }
         }
-        if (steadyNow - lastChange > (moved ? kStallSeconds : kStartSeconds)) {
+        const bool behind =
+            moved && (steadyNow - flowingSteady) - (lastDevice - flowingDevice) > kStallSeconds;
+        if (behind || steadyNow - lastChange > (moved ? kStallSeconds : kStartSeconds)) {
             lost = true;
         } else {
             following = moved;

@@ -5,9 +5,11 @@
 // steady clock fills in, at most kFillSeconds; past that the clock waits for the device
 // (the picture waits for the sound). A device that has not moved for kStallSeconds (a
 // device that has not yet played kFillSeconds since it started, kStartSeconds: a sound
-// server may take a while to get a stream flowing), or that reports a failure, is given
-// up for good: from then on the clock runs on the
-// steady clock from where it stood. While no device plays (before one has started,
+// server may take a while to get a stream flowing), that has fallen kStallSeconds behind
+// the steady clock since it got flowing (a stopped server's stream creeps on by its
+// client's estimate, holding the pictures back), or that reports a failure, is given
+// up: from then on the clock runs on the steady clock from where it stood, until its owner
+// has a new device playing and says so (rejoin). While no device plays (before one has started,
 // while the clip is not to be heard) the steady clock alone moves it. It never goes back.
 //
 // Pure logic, no clock of its own: every call is given the steady time, so the whole
@@ -38,6 +40,9 @@ public:
     bool running() const { return isRunning; }
     // The device was given up (stalled or failed).
     bool deviceLost() const { return lost; }
+    // A new device is on its way: its session is followed once it plays, and given up
+    // again if it stalls or fails. The owner hands over no reading of the device given up.
+    void rejoin();
     // The clock follows a device whose time is moving (not one still starting up).
     bool followsDevice() const { return following; }
 
@@ -46,9 +51,11 @@ private:
     double lastRead = 0.0; // steady time of the last reading
     std::uint64_t session = 0;
     double lastDevice = 0.0;
-    double lastChange = 0.0;   // steady time the device's time last moved
-    double sessionStart = 0.0; // the device's time when its session began
-    bool moved = false;        // the device has played a while in this session
+    double lastChange = 0.0;    // steady time the device's time last moved
+    double sessionStart = 0.0;  // the device's time when its session began
+    bool moved = false;         // the device has played a while in this session
+    double flowingSteady = 0.0; // steady and device time when it got flowing
+    double flowingDevice = 0.0;
     bool isRunning = false;
     bool lost = false;
     bool following = false;
