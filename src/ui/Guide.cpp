@@ -50,7 +50,7 @@ bool isRepeatKey(const QKeyEvent& key) {
 
 bool isDescribeKey(const QKeyEvent& key) {
     const bool keypad = key.modifiers() & Qt::KeypadModifier;
-    // The keypad's point is Delete while Num Lock is off.
+    // The keypad's point is Delete while Num Lock is off, and a comma in some layouts.
     return key.key() == Qt::Key_D ||
            (keypad && (key.key() == Qt::Key_Period || key.key() == Qt::Key_Delete ||
                        key.key() == Qt::Key_Comma));
