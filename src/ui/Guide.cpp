@@ -211,10 +211,10 @@ void Guide::speakFocusSoon() {
             const QString name = focus ? nameOf(focus) : QString();
             if (!orient)
                 say(name);
-            else
-                say(name.isEmpty()
-                        ? orientation(place, window->windowTitle())
-                        : orientation(place, window->windowTitle()) + QLatin1Char(' ') + name);
+            else if (name.isEmpty())
+                say(orientation(place, window->windowTitle()));
+            else // the focus first, as for a screen change: it is what the key showed
+                say(name + QStringLiteral(". ") + orientation(place, window->windowTitle()));
         },
         Qt::QueuedConnection);
 }

@@ -79,13 +79,13 @@ expect_nothing_said_since 0 "for clicks alone"
 expect_speech_silent "after clicks alone"
 echo "clicks: nothing said"
 
-# The first key turns the voice on: it says where the visitor is, the keys, and where the
-# focus is, in English, aloud.
+# The first key turns the voice on: it says where the focus is, where the visitor is and the
+# keys, in English, aloud.
 readonly KEYS_EN='Arrow keys move, Enter chooses, Escape goes back, R repeats, D describes the picture\.'
 readonly EN='^en-US \[English \(America\)\]: '
 record_from speech
 key Tab
-expect_spoken 0 "${EN}Vestora 05 Vol\\. 1\\. English selection\\. $KEYS_EN (Whole collection|Man|Woman|Child|Baby|Back|Close)\$" 15
+expect_spoken 0 "${EN}(Whole collection|Man|Woman|Child|Baby|Back|Close)\\. Vestora 05 Vol\\. 1\\. English selection\\. $KEYS_EN\$" 15
 expect_speech_heard "after the first key on the English selection"
 # Escape steps back to the start, which is told with the control the focus lands on, and
 # then the start picture's words in each of its languages.
@@ -237,13 +237,14 @@ expect_nothing_said_since "$before" "after a click turned the voice off"
 expect_speech_silent "after a click turned the voice off"
 echo "click: voice off"
 
-# The first key of the next visit, on the start screen: where, and how to go on, in both
-# languages, each in its own voice, then where the focus is.
+# The first key of the next visit, on the start screen: where the focus is, where the
+# visitor is and how to go on, in both languages, each in its own voice.
 before=$(count_utterances)
 key Shift_L
-expect_spoken "$before" '^ko \[Korean\]: 베스토라 05 제1권\. 처음 화면입니다\. 언어를 고르세요\. 화살표 키로 옮기고, 엔터 키로 고르고, 이스케이프 키로 돌아가고, 알 키로 다시 듣고, 디 키로 그림 설명을 듣습니다\.$'
+expect_spoken "$before" '^ko \[Korean\]: (한국어\. )?베스토라 05 제1권\. 처음 화면입니다\. 언어를 고르세요\. 화살표 키로 옮기고, 엔터 키로 고르고, 이스케이프 키로 돌아가고, 알 키로 다시 듣고, 디 키로 그림 설명을 듣습니다\.$'
 expect_spoken "$before" "${EN}Vestora 05 Vol\\. 1\\. Start screen\\. Choose your language\\. $KEYS_EN\$"
-expect_spoken "$before" '^ko \[Korean\]: 한국어$|^en-US \[English \(America\)\]: English$'
+# The focus, 한국어 or English, before the rest (said in Korean above, or on its own).
+expect_spoken "$before" '^ko \[Korean\]: 한국어\. 베스토라|^en-US \[English \(America\)\]: English\.$'
 echo "oriented on the start screen"
 click "$SPOT_CLOSE"
 wait_exit 10

@@ -449,7 +449,7 @@ TEST_F(Keys, theVoiceSaysFocusScreensAndClipsInTheScreensLanguageOnlyAfterAKey) 
 
     press(Qt::Key_Tab); // the first key: the voice comes on and says where the focus is
     ASSERT_TRUE(TForm1Inspector::guide(form)->voiceOn());
-    EXPECT_EQ(heard(), Said{orientationAtStart + " English"});
+    EXPECT_EQ(heard(), Said{"English. " + orientationAtStart});
 
     // A key (none: Key_unknown), then events, and what the voice says of them.
     struct Step {
@@ -499,7 +499,7 @@ TEST_F(Keys, theVoiceRepeatsAndFallsSilentByItsKeysAndNamesThePaneInTheScreensLa
     auto* stopButton = element("stopButton");
 
     press(Qt::Key_Tab);
-    const std::string first = orientationAtStart + " English";
+    const std::string first = "English. " + orientationAtStart;
     EXPECT_EQ(heard(), Said{first});
     press(Qt::Key_R);
     EXPECT_EQ(heard(), Said{first});

@@ -67,7 +67,7 @@ const std::string kStartWords =
 struct ScreenCase {
     const char* name;
     const char* before;    // clicks and ticks that bring the screen up, the voice off
-    std::string oriented;  // said on the first key: where, the keys, the focused control
+    std::string oriented;  // said on the first key: the focused control, where, the keys
     std::string described; // said on D
 };
 
@@ -96,29 +96,29 @@ TEST_P(OnEachScreen, theFirstKeySaysWhereAndHowAndDDescribesThePicture) {
 
 const ScreenCase kScreens[] = {
     {"Start", "",
-     "베스토라 05 제1권. 처음 화면입니다. 언어를 고르세요. " + kKeysKorean +
-         " Vestora 05 Vol. 1. Start screen. Choose your language. " + kKeysEnglish + " 한국어",
+     "한국어. 베스토라 05 제1권. 처음 화면입니다. 언어를 고르세요. " + kKeysKorean +
+         " Vestora 05 Vol. 1. Start screen. Choose your language. " + kKeysEnglish,
      "처음 화면의 그림입니다. 왼쪽에 베스토라라는 이름과 붉은 숫자 05가 크게 적혀 있고, 오른쪽에는 "
      "헤링본, 체크, 붉은 트윌 천 조각 앞에 코트 한 벌이 선으로 그려져 있습니다. 그 아래에 한국어 "
      "버튼과 영어 버튼이 있습니다. The start picture: on the left, the name Vestora and a large "
      "red 05; on the right, a coat drawn in line over three cloth swatches, herringbone, check "
      "and red twill. Below them, the Korean and the English buttons."},
     {"KoreanSelection", "b_korean tick@494",
-     "베스토라 05 제1권. 한국어 선택 화면입니다. " + kKeysKorean + " 전체 컬렉션",
+     "전체 컬렉션. 베스토라 05 제1권. 한국어 선택 화면입니다. " + kKeysKorean,
      "선택 화면의 그림입니다. 위에 코트, 원피스, 셔츠, 바지, 아기 롬퍼, 다섯 벌의 옷이 선으로 "
      "나란히 그려져 있고, 그 아래에 세 줄의 글과 울 트윌, 헤링본, 글렌 체크 천 조각이 있습니다. "
      "오른쪽 아래에 전체 컬렉션 보기 글자와 네 부문, 남성, 여성, 아동, 유아가 있습니다."},
     {"EnglishSelection", "b_english tick@153",
-     "Vestora 05 Vol. 1. English selection. " + kKeysEnglish + " Whole collection",
+     "Whole collection. Vestora 05 Vol. 1. English selection. " + kKeysEnglish,
      "The selection sheet: five garments drawn in line side by side, Coat, Dress, Shirt, "
      "Trousers, Baby romper. Below them, three lines of text and three cloth chips, Wool twill, "
      "Herringbone, Glen check. At the bottom right, View the whole collection, above the four "
      "sections, Man, Woman, Child, Baby."},
     {"KoreanMan", "b_korean tick@494 manImage",
-     "베스토라 05 제1권. 재생 중: 남성복. " + kKeysKorean + " Back",
+     "Back. 베스토라 05 제1권. 재생 중: 남성복. " + kKeysKorean,
      "남성복. 셔츠와 재킷, 코트의 도면입니다."},
     {"EnglishWhole", "b_english tick@153 title_eng",
-     "Vestora 05 Vol. 1. Playing: The Whole Collection. " + kKeysEnglish + " Back",
+     "Back. Vestora 05 Vol. 1. Playing: The Whole Collection. " + kKeysEnglish,
      "The Whole Collection. Every section in turn: men, women and children."},
 };
 
