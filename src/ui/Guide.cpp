@@ -9,9 +9,11 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QStringList>
 
 #include <cstring>
 #include <optional>
+#include <utility>
 
 namespace ui {
 
@@ -20,6 +22,11 @@ namespace {
 QString playing(const QString& name, ScreenLanguage language) {
     return language == ScreenLanguage::Korean ? QStringLiteral("재생 중: %1").arg(name)
                                               : QStringLiteral("Playing: %1").arg(name);
+}
+
+QString atStartInOwnWords(ScreenLanguage language) {
+    return language == ScreenLanguage::Korean ? QStringLiteral("처음 화면입니다.")
+                                              : QStringLiteral("Back at the start.");
 }
 
 QString ended(const QString& name, ScreenLanguage language) {
@@ -40,6 +47,14 @@ const QString kAtStart = QStringLiteral("처음 화면입니다. 언어를 고�
 bool isRepeatKey(const QKeyEvent& key) {
     const bool keypad = key.modifiers() & Qt::KeypadModifier;
     return key.key() == Qt::Key_R || (keypad && key.key() == Qt::Key_Asterisk);
+}
+
+bool isDescribeKey(const QKeyEvent& key) {
+    const bool keypad = key.modifiers() & Qt::KeypadModifier;
+    // The keypad's point is Delete while Num Lock is off, and a comma in some layouts.
+    return key.key() == Qt::Key_D ||
+           (keypad && (key.key() == Qt::Key_Period || key.key() == Qt::Key_Delete ||
+                       key.key() == Qt::Key_Comma));
 }
 
 bool isSilenceKey(const QKeyEvent& key) {
@@ -153,21 +168,37 @@ bool Guide::eventFilter(QObject* watched, QEvent* event) {
     const auto* key = static_cast<QKeyEvent*>(event);
     if (isSilenceKey(*key)) {
         hushed = true;
-        focusToSpeak = false;
-        if (speech)
-            speech->stop();
-    } else {
-        hushed = false;
-        if (const auto louder = volumeKey(*key); louder && volumeKeys && !key->isAutoRepeat()) {
-            // The voice comes on with this key, so that it can say the level it set.
-            platform::InputMode::instance().keyUsed();
-            volumeKeys(*louder);
-        } else if (isRepeatKey(*key) && voice && !key->isAutoRepeat() && !lastWords.isEmpty()) {
-            focusToSpeak = false;
-            say(lastWords);
-        }
+        hush();
+        return false;
     }
+    hushed = false;
+    if (key->isAutoRepeat())
+        return false;
+    if (const auto louder = volumeKey(*key); louder && volumeKeys) {
+        // The voice comes on with this key, so that it can say the level it set.
+        hush();
+        platform::InputMode::instance().keyUsed();
+        volumeKeys(*louder);
+        return false;
+    }
+    if (!voice)
+        return false;
+    // Whatever the key goes on to do, what was being said is cut: a visitor who knows the way
+    // need not hear the whole of a screen's words or the keys again.
+    hush();
+    if (isRepeatKey(*key) && !lastWords.isEmpty())
+        say(lastWords);
+    else if (isDescribeKey(*key))
+        say(pictureDescription(place));
     return false;
+}
+
+void Guide::hush() {
+    focusToSpeak = false;
+    if (!speech)
+        return;
+    speech->stop();
+    emit silenced();
 }
 
 void Guide::keysInUseChanged(bool keysInUse) {
@@ -184,7 +215,9 @@ void Guide::keysInUseChanged(bool keysInUse) {
         speech = std::make_unique<platform::Speech>();
         speech->setLevel(voiceLevel);
     }
-    // The key that turned the voice on shows the ring: say where it is.
+    // The key that turned the voice on shows the ring: say where it is, on which screen, and
+    // how to go on.
+    orientNext = true;
     speakFocusSoon();
 }
 
@@ -203,11 +236,18 @@ void Guide::speakFocusSoon() {
     QMetaObject::invokeMethod(
         this,
         [this] {
+            const bool orient = std::exchange(orientNext, false);
             if (!focusToSpeak)
                 return;
             focusToSpeak = false;
-            if (QWidget* focus = window ? window->focusWidget() : nullptr)
-                say(nameOf(focus));
+            QWidget* focus = window ? window->focusWidget() : nullptr;
+            const QString name = focus ? nameOf(focus) : QString();
+            if (!orient)
+                say(name);
+            else if (name.isEmpty())
+                say(orientation(place, window->windowTitle()));
+            else // the focus first, as for a screen change: it is what the key showed
+                say(name + QStringLiteral(". ") + orientation(place, window->windowTitle()));
         },
         Qt::QueuedConnection);
 }
@@ -227,28 +267,36 @@ void Guide::say(const QString& text) {
     speech->say(text);
 }
 
-void Guide::tell(const QString& text, QWidget* focus) {
+void Guide::tell(const QString& text, QWidget* focus, const QString& spokenText,
+                 const QString& words) {
     focusToSpeak = false;
     // Told before the focus moves: a screen reader that sees a new focus first may drop a
     // notification still waiting behind it.
     notice->announce(text);
     if (focus)
         focusQuietly(focus);
-    const QString where = focus ? nameOf(focus) : QString();
-    say(where.isEmpty() ? text : text + QLatin1Char(' ') + where);
+    // Where the focus is comes before the screen's words, so that a visitor who knows the
+    // way can go on as soon as it is said.
+    QStringList said{spokenText.isEmpty() ? text : spokenText};
+    if (const QString where = focus ? nameOf(focus) : QString(); !where.isEmpty())
+        said.push_back(where.endsWith(QLatin1Char('.')) ? where : where + QLatin1Char('.'));
+    said.push_back(words);
+    say(said.join(QLatin1Char(' ')).trimmed());
 }
 
-void Guide::clipStarting(const QString& name, ScreenLanguage language, std::function<void()> play) {
+void Guide::clipStarting(media::Clip clip, const QString& name, ScreenLanguage language,
+                         std::function<void()> play) {
     useLanguage(language);
-    const QString text = playing(name, language);
+    place = {Place::Screen::Playback, language, clip};
     focusToSpeak = false;
-    notice->announce(text);
+    // A screen reader hears the label's name; the voice says what the clip shows.
+    notice->announce(playing(name, language));
     const quint64 generation = ++clipGeneration;
     if (!voice) {
         play();
         return;
     }
-    say(text);
+    say(playing(clipWords(clip, language), language));
     // Only the clip that was announced is started: a later one has replaced it by then.
     speech->afterSpeaking([this, generation, play = std::move(play)] {
         if (generation == clipGeneration)
@@ -258,17 +306,25 @@ void Guide::clipStarting(const QString& name, ScreenLanguage language, std::func
 
 void Guide::clipEnded(const QString& name, ScreenLanguage language, QWidget* focus) {
     useLanguage(language);
-    tell(ended(name, language), focus);
+    place = {Place::Screen::Selection, language};
+    tell(ended(name, language), focus, {}, selectionWords(language));
 }
 
 void Guide::backAtSelection(ScreenLanguage language, QWidget* focus) {
     useLanguage(language);
-    tell(atSelection(language), focus);
+    place = {Place::Screen::Selection, language};
+    tell(atSelection(language), focus, {}, selectionWords(language));
 }
 
 void Guide::backAtStart(QWidget* focus) {
     useLanguage(ScreenLanguage::English);
-    tell(kAtStart, focus);
+    place = {Place::Screen::Start};
+    // The voice says the start picture's words, which ask for the language themselves.
+    tell(kAtStart, focus,
+         atStartInOwnWords(ScreenLanguage::Korean) + QLatin1Char(' ') +
+             atStartInOwnWords(ScreenLanguage::English),
+         startWords(ScreenLanguage::Korean) + QLatin1Char(' ') +
+             startWords(ScreenLanguage::English));
 }
 
 void Guide::closeAsked(ScreenLanguage language) {

@@ -10,14 +10,25 @@
 // the guide says it in the screen's language and moves the focus where a visitor expects it.
 // The side pane's controls are named in the screen's language too (their names come through
 // Qt's translation of the pane's words), so what the voice says of them and what a screen
-// reader reads are the same words. Two keys serve the voice alone: R or the keypad's *
-// says the last words again, Control or the keypad's / silences it until the next key.
-// Two more change how loud the kiosk is, clips and voice alike (VisitorVolume.h): minus
-// (the keypad's too, and the keyboard's lower-volume key) is softer, plus or = (the keypad's
-// plus, the raise-volume key) louder, one step a press; the window says the new level
-// through volumeChanged() and shows it in the side pane's bar.
+// reader reads are the same words.
+//
+// Beyond what a screen reader is told, the voice orients (Narration.h): the key that turns it
+// on says where the visitor is and which keys do what, each screen change adds the words its
+// picture shows, and each clip start says what the clip shows. Any key cuts what is being
+// said, so a visitor who knows the way need not wait for it. Keys that serve the voice alone:
+//
+//   R, keypad *          says the last words again
+//   Control, keypad /    silences the voice until the next key
+//   D, keypad . (Del)    describes the picture on screen (a clip playing: what it shows)
+//
+// Two more change how loud the kiosk is, clips and voice alike (VisitorVolume.h): minus (the
+// keypad's too, and the keyboard's lower-volume key) is softer, plus or = (the keypad's plus,
+// the raise-volume key) louder, one step a press; the window says the new level through
+// volumeChanged() and shows it in the side pane's bar.
 //
 // GUI thread only.
+
+#include "Narration.h"
 
 #include <QObject>
 #include <QPointer>
@@ -37,8 +48,6 @@ class Speech;
 
 namespace ui {
 
-enum class ScreenLanguage { Korean, English };
-
 // What a visitor is asked when a key pressed Close: how to end the program.
 QString closeQuestion(ScreenLanguage language);
 
@@ -49,9 +58,10 @@ public:
     Guide(QWidget* window, std::function<void()> stepBack);
     ~Guide() override;
 
-    // A clip called `name` (as its label is named) starts; `play` starts its sound and
+    // `clip`, called `name` (as its label is named), starts; `play` starts its sound and
     // pictures, after the voice has said so when it speaks.
-    void clipStarting(const QString& name, ScreenLanguage language, std::function<void()> play);
+    void clipStarting(media::Clip clip, const QString& name, ScreenLanguage language,
+                      std::function<void()> play);
     // The clip ended by itself and the selection is up, the focus on `focus`.
     void clipEnded(const QString& name, ScreenLanguage language, QWidget* focus);
     // Back brought up the selection, or the start screen, the focus on `focus`.
@@ -75,6 +85,8 @@ public:
 signals:
     // Every text handed to the voice, as it is handed (for tests and the curious).
     void spoken(const QString& text);
+    // The voice was told to stop what it was saying: a key cut it, or its silence key.
+    void silenced();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -90,7 +102,11 @@ private:
     };
 
     void useLanguage(ScreenLanguage language);
-    void tell(const QString& text, QWidget* focus);
+    // `text` is announced; the voice says `spokenText` (or `text`), where the focus is, and
+    // then the screen's `words`.
+    void tell(const QString& text, QWidget* focus, const QString& spokenText = {},
+              const QString& words = {});
+    void hush();
     void say(const QString& text);
     void keysInUseChanged(bool keys);
     void focusMoved(QWidget* now);
@@ -106,6 +122,8 @@ private:
     bool quietFocus = false;   // a focus move the guide makes and speaks of itself
     bool focusToSpeak = false; // the focused control's name is due to be said
     bool hushed = false;       // silenced by its key until the next key
+    bool orientNext = false;   // the next focus said is the first of a visit: say where it is
+    Place place;               // what is on screen, for orientation and the describe key
     QString lastWords;         // what the voice was last given, for the repeat key
     std::function<void(bool louder)> volumeKeys;
     double voiceLevel = 0.0;

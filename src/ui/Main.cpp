@@ -300,7 +300,7 @@ void TForm1::startCategory(int state, media::Clip clip, QObject* hotSpot) {
 void TForm1::startClip(media::Clip clip) {
     MediaPlayer1->setFileName(media::clipPath(appDir, clip, currentLanguage()));
     MediaPlayer1->Open();
-    guide->clipStarting(clipName(clip), screenLanguage(), [this] { MediaPlayer1->Play(); });
+    guide->clipStarting(clip, clipName(clip), screenLanguage(), [this] { MediaPlayer1->Play(); });
 }
 
 ui::ScreenLanguage TForm1::screenLanguage() const {

@@ -49,13 +49,13 @@ say() {
 # heard_at STEPS_SOFTER: the peak of "English" said with the level that many steps under
 # the kiosk's own.
 english_peak() {
-    say Left ': 한국어$'
-    say Right ': English$'
+    say Left ': 한국어\.?$'
+    say Right ': English\.?$'
     recorded_peak speech
 }
 
 key Tab # the first key: the voice comes on and says where the focus is
-poll 15 said_since 0 ": (한국어|English)$" || fail "the first key said nothing: $(utterances | tr "\n" "|")"
+poll 15 said_since 0 ": (한국어|English)\.?$" || fail "the first key said nothing: $(utterances | tr "\n" "|")"
 own=$(english_peak)
 echo "voice: at the kiosk's level \"English\" peaks at $own"
 above "$own" 0.05 || fail "the voice was hardly heard at the kiosk's level: peak $own"

@@ -2,9 +2,12 @@
 # The kiosk's own voice, heard from a real speech service: speech-dispatcher with espeak-ng,
 # speaking into a null sink of a real PulseAudio server that the clips do not use, its log
 # read for what was said and in which language. Clicks alone say nothing; the first key
-# turns the voice on and it speaks in the screen's language, English or Korean; a click
-# turns it off again; with a screen reader running (as the accessibility bus says) keys say
-# nothing either, so nothing is said twice.
+# turns the voice on and says where the visitor is and which keys do what (on the start
+# screen in both languages), and it speaks in the screen's language, English or Korean: each
+# screen change with its picture's words, each clip start with what the clip shows, the
+# picture's description on D; any key cuts what is being said; a click turns it off again;
+# with a screen reader running (as the accessibility bus says) keys say nothing either, so
+# nothing is said twice.
 # Usage: speech.sh VESTORA MAKE_CLIPS SOURCE_DIR
 source "$(dirname "$0")/preamble.sh"
 # shellcheck source=pulse.sh
@@ -76,16 +79,22 @@ expect_nothing_said_since 0 "for clicks alone"
 expect_speech_silent "after clicks alone"
 echo "clicks: nothing said"
 
-# The first key turns the voice on: it says where the focus is, in English, aloud.
+# The first key turns the voice on: it says where the focus is, where the visitor is and the
+# keys, in English, aloud.
+readonly KEYS_EN='Arrow keys move, Enter chooses, Escape goes back, R repeats, D describes the picture\.'
+readonly EN='^en-US \[English \(America\)\]: '
 record_from speech
 key Tab
-expect_spoken 0 '^en-US \[English \(America\)\]: (Whole collection|Man|Woman|Child|Baby|Back|Close)$' 15
+expect_spoken 0 "${EN}(Whole collection|Man|Woman|Child|Baby|Back|Close)\\. Vestora 05 Vol\\. 1\\. English selection\\. $KEYS_EN\$" 15
 expect_speech_heard "after the first key on the English selection"
-# Escape steps back to the start, which is told with the control the focus lands on.
+# Escape steps back to the start, which is told with the control the focus lands on, and
+# then the start picture's words in each of its languages.
 before=$(count_utterances)
 key Escape
 expect_screen start 5
-expect_spoken "$before" '^en-US \[English \(America\)\]: Back at the start\. Choose your language\.'
+expect_spoken "$before" "${EN}Back at the start\\. English\\.\$"
+expect_spoken "$before" '^ko \[Korean\]: 그림에 적힌 글: 의상 디자인 컬렉션 제1권\. 언어를 선택하십시오\. 한국어\.$'
+expect_spoken "$before" "${EN}The picture reads: The Design Archive\\. Vestora 05 Vol\\. 1\\. A collection of garment designs\\. Drawings, Fabric Studies, Films\\. Choose your language\\. English\\.\$"
 
 # On to the Korean screens by keys: the clip chosen is told before it plays, and all of it
 # in Korean.
@@ -94,9 +103,11 @@ record_from speech
 key Left
 key Return
 expect_screen playback 10
-expect_spoken "$before" '^ko \[Korean\]: 재생 중: '
+expect_spoken "$before" '^ko \[Korean\]: 재생 중: 베스토라 05 제1권\. 컬렉션과 둘러보는 방법을 소개합니다\.$'
 expect_screen korean 40
 expect_spoken "$before" '^ko[-A-Za-z]* \[[^]]+\]: .*영상이 끝났습니다\. 한국어 선택 화면입니다\.'
+# The selection's words follow, its labels with their counts last, in Korean.
+expect_spoken "$before" '^ko \[Korean\]: 디자인 도면 견본\. .* 전체 컬렉션 보기\. 남성 96\. 여성 128\. 아동 64\. 유아 42\.$'
 expect_speech_heard "on the Korean screens"
 
 # The side pane's controls are named, and said, in Korean on the Korean screens.
@@ -119,14 +130,17 @@ done
 echo "pane in Korean; repeated"
 
 # Back at the bilingual start screen, what is said in English is said by the English voice
-# and what is Korean by the Korean one, the whole of it every time: the second language
-# waits for the first, and is heard as long as both take when said alone.
-start_korean="처음 화면입니다. 언어를 고르세요."
-start_english="Back at the start. Choose your language."
-espeak-ng -v ko -s 170 -w "$E2E_TMP/ko.wav" "$start_korean 한국어"
-espeak-ng -v en-us -s 170 -w "$E2E_TMP/en.wav" "$start_english"
-whole=$(awk -v a="$(sox --i -D "$E2E_TMP/ko.wav")" -v b="$(sox --i -D "$E2E_TMP/en.wav")" \
-    'BEGIN { print a + b }')
+# and what is Korean by the Korean one, the whole of it every time: each language waits for
+# the one before, and is heard as long as all of them take when said alone.
+start_parts=("처음 화면입니다." "Back at the start."
+    "한국어. 그림에 적힌 글: 의상 디자인 컬렉션 제1권. 언어를 선택하십시오. 한국어."
+    "The picture reads: The Design Archive. Vestora 05 Vol. 1. A collection of garment designs. Drawings, Fabric Studies, Films. Choose your language. English.")
+start_voices=(ko en-us ko en-us)
+whole=0
+for i in "${!start_parts[@]}"; do
+    espeak-ng -v "${start_voices[$i]}" -s 170 -w "$E2E_TMP/part.wav" "${start_parts[$i]}"
+    whole=$(awk -v a="$whole" -v b="$(sox --i -D "$E2E_TMP/part.wav")" 'BEGIN { print a + b }')
+done
 # sound_span: seconds from the first to the last sample above a tenth of full scale.
 sound_span() {
     sox -t raw -r 48000 -e signed -b 16 -c 2 "$E2E_TMP/record-speech.raw" -t raw - remix 1 |
@@ -138,7 +152,8 @@ print(f"{(loud[-1] - loud[0]) / 48000 if loud else 0:.3f}")'
 }
 sink_quiet() { below "$(rms 0.3 speech)" "$SILENT"; }
 sink_quiet_for_a_second() { below "$(rms 1 speech)" "$SILENT"; }
-for try in $(seq 10); do
+# Each try says four parts, three changes of voice.
+for try in $(seq 5); do
     if [ "$try" -gt 1 ]; then
         key Return
         expect_screen playback 10
@@ -149,15 +164,20 @@ for try in $(seq 10); do
     before=$(count_utterances)
     key Escape
     expect_screen start 5
-    expect_spoken "$before" "^ko \\[Korean\\]: ${start_korean//./\\.}\$"
-    expect_spoken "$before" "^en-US \\[English \\(America\\)\\]: ${start_english//./\\.}\$"
-    expect_spoken "$before" '^ko \[Korean\]: 한국어$'
-    # A second of quiet: the pause between two parts is shorter.
-    poll 30 sink_quiet_for_a_second || fail "the voice did not end"
-    span=$(sound_span)
-    above "$span" "$(awk -v w="$whole" 'BEGIN { print w * 0.8 }')" ||
-        fail "try $try: $span s of speech where both languages take $whole s"
-    echo "try $try: both languages said, $span s of $whole s"
+    for i in "${!start_parts[@]}"; do
+        if [ "${start_voices[$i]}" = ko ]; then voice='ko \[Korean\]'; else voice='en-US \[English \(America\)\]'; fi
+        expect_spoken "$before" "^$voice: ${start_parts[$i]//./\\.}\$"
+    done
+    # Heard whole: the sound spans most of its parts' length. A loaded machine can leave a
+    # pause of seconds between two parts while the next is made, so the span is waited for
+    # (a cut message never reaches it), read every half second, and then the quiet after it.
+    spoken_whole() {
+        sleep 0.5
+        above "$(sound_span)" "$(awk -v w="$whole" 'BEGIN { print w * 0.8 }')"
+    }
+    poll 60 spoken_whole || fail "try $try: $(sound_span) s of speech where its parts take $whole s"
+    poll 40 sink_quiet_for_a_second || fail "the voice did not end"
+    echo "try $try: both languages said, $(sound_span) s of $whole s"
 done
 
 # Control, or the keypad's /, silences the voice at once, until the next key.
@@ -175,6 +195,37 @@ for silence in ctrl KP_Divide; do
 done
 echo "silenced"
 
+# An English clip starts with what it shows, in English, and its end brings the English
+# selection's words.
+before=$(count_utterances)
+key Right
+key Return
+expect_screen playback 10
+expect_spoken "$before" "${EN}Playing: Vestora 05 Vol\\. 1\\. The collection, and how to look through it\\.\$"
+expect_screen english 40
+expect_spoken "$before" "${EN}Introduction has ended\\. English selection\\. Whole collection\\. The picture reads: Vestora 05, Vol\\. 1\\. .* View the whole collection\\. Man 96\\. Woman 128\\. Child 64\\. Baby 42\\.\$"
+# D describes the picture; the next key cuts it at once, whatever that key does.
+record_from speech
+before=$(count_utterances)
+key d
+expect_spoken "$before" "${EN}The selection sheet: five garments drawn in line side by side, Coat, "
+expect_speech_heard "describing the English selection"
+key Shift_L
+poll 2 sink_quiet || fail "a key did not cut the description"
+below "$(rms 1 speech)" "$SILENT" || fail "the description went on after a key"
+expect_nothing_said_since "$((before + 1))" "after a key that does nothing"
+echo "described; cut"
+# The whole collection, by keys: what it shows, in English.
+before=$(count_utterances)
+key Return
+expect_screen playback 10
+expect_spoken "$before" "${EN}Playing: The Whole Collection\\. Every section in turn: men, women and children\\.\$"
+key Escape
+expect_screen english 10
+key Escape
+expect_screen start 10
+echo "English clips told"
+
 # A click turns the voice off: the clip it starts, and the way back, are not told.
 before=$(count_utterances)
 click "$SPOT_KOREAN"
@@ -189,6 +240,16 @@ expect_screen start 5
 expect_nothing_said_since "$before" "after a click turned the voice off"
 expect_speech_silent "after a click turned the voice off"
 echo "click: voice off"
+
+# The first key of the next visit, on the start screen: where the focus is, where the
+# visitor is and how to go on, in both languages, each in its own voice.
+before=$(count_utterances)
+key Shift_L
+expect_spoken "$before" '^ko \[Korean\]: (한국어\. )?베스토라 05 제1권\. 처음 화면입니다\. 언어를 고르세요\. 화살표 키로 옮기고, 엔터 키로 고르고, 이스케이프 키로 돌아가고, 알 키로 다시 듣고, 디 키로 그림 설명을 듣습니다\.$'
+expect_spoken "$before" "${EN}Vestora 05 Vol\\. 1\\. Start screen\\. Choose your language\\. $KEYS_EN\$"
+# The focus, 한국어 or English, before the rest (said in Korean above, or on its own).
+expect_spoken "$before" '^ko \[Korean\]: 한국어\. 베스토라|^en-US \[English \(America\)\]: English\.$'
+echo "oriented on the start screen"
 click "$SPOT_CLOSE"
 wait_exit 10
 [ "$APP_EXIT" -eq 0 ] || fail "exit code $APP_EXIT"

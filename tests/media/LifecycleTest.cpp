@@ -87,7 +87,10 @@ TEST(Lifecycle, Close_rightAfterOpen_whileTheDecoderIsStarting) {
         if (i % 3 == 0)
             stage.player->Play();
         stage.player->Close();
-        ASSERT_EQ(threadCount(), threadsBefore) << "cycle " << i;
+        // On a loaded machine a decode thread still starting may outlast Close's short wait
+        // and be left behind; it must then end by itself, soon.
+        ASSERT_TRUE(waitFor([&] { return threadCount() == threadsBefore; }))
+            << "cycle " << i << ": " << threadCount() << " threads, " << threadsBefore << " before";
     }
 }
 

@@ -6,6 +6,7 @@
 #include "Accessible.h"
 #include "Guide.h"
 #include "InputMode.h"
+#include "Narration.h"
 #include "ScreenReader.h"
 #include "SpeedButton.h"
 #include "Timer.h"
@@ -415,6 +416,21 @@ TEST_F(Keys, aHeldEnterPressesOnce) {
     expectScreen(Screen::KoreanSelection);
 }
 
+// What the voice says of the screens and the introduction (every screen and clip, in both
+// languages: NarrationTest.cpp), as the voice tests below meet them.
+const std::string orientationAtStart =
+    "베스토라 05 제1권. 처음 화면입니다. 언어를 고르세요. 화살표 키로 옮기고, 엔터 키로 "
+    "고르고, 이스케이프 키로 돌아가고, 알 키로 다시 듣고, 디 키로 그림 설명을 듣습니다. "
+    "Vestora 05 Vol. 1. Start screen. Choose your language. Arrow keys move, Enter chooses, "
+    "Escape goes back, R repeats, D describes the picture.";
+const std::string introduction = "Vestora 05 Vol. 1. The collection, and how to look through it.";
+const std::string introductionKorean = "베스토라 05 제1권. 컬렉션과 둘러보는 방법을 소개합니다.";
+const std::string englishSheet = ui::selectionWords(ui::ScreenLanguage::English).toStdString();
+const std::string koreanSheet = ui::selectionWords(ui::ScreenLanguage::Korean).toStdString();
+const std::string startWords = (ui::startWords(ui::ScreenLanguage::Korean) + QLatin1Char(' ') +
+                                ui::startWords(ui::ScreenLanguage::English))
+                                   .toStdString();
+
 // The kiosk's own voice: on with the first key, off with a click; what it would say is read
 // from the guide (the speech service itself is not used here).
 TEST_F(Keys, theVoiceSaysFocusScreensAndClipsInTheScreensLanguageOnlyAfterAKey) {
@@ -434,7 +450,7 @@ TEST_F(Keys, theVoiceSaysFocusScreensAndClipsInTheScreensLanguageOnlyAfterAKey) 
 
     press(Qt::Key_Tab); // the first key: the voice comes on and says where the focus is
     ASSERT_TRUE(TForm1Inspector::guide(form)->voiceOn());
-    EXPECT_EQ(heard(), Said{"English"});
+    EXPECT_EQ(heard(), Said{"English. " + orientationAtStart});
 
     // A key (none: Key_unknown), then events, and what the voice says of them.
     struct Step {
@@ -443,21 +459,20 @@ TEST_F(Keys, theVoiceSaysFocusScreensAndClipsInTheScreensLanguageOnlyAfterAKey) 
         Said said;
     };
     const Step steps[] = {
-        {Qt::Key_Return, "", {"Playing: Introduction"}},
+        {Qt::Key_Return, "", {"Playing: " + introduction}},
         {Qt::Key_unknown,
          "tick@153",
-         {"Introduction has ended. English selection. Whole collection"}},
+         {"Introduction has ended. English selection. Whole collection. " + englishSheet}},
         {Qt::Key_Down, "", {"Woman"}},
-        {Qt::Key_Return, "", {"Playing: Woman"}},
-        {Qt::Key_Escape, "", {"Back at the English selection. Woman"}},
-        {Qt::Key_Escape,
-         "",
-         {"처음 화면입니다. 언어를 고르세요. Back at the start. Choose your language. English"}},
+        {Qt::Key_Return, "", {"Playing: Womenswear. Dresses, blouses and skirts, drawn as flats."}},
+        {Qt::Key_Escape, "", {"Back at the English selection. Woman. " + englishSheet}},
+        {Qt::Key_Escape, "", {"처음 화면입니다. Back at the start. English. " + startWords}},
         // Korean screens speak Korean.
         {Qt::Key_Left, "", {"한국어"}},
         {Qt::Key_Return,
          "tick@494",
-         {"재생 중: 소개", "소개 영상이 끝났습니다. 한국어 선택 화면입니다. 전체 컬렉션"}},
+         {"재생 중: " + introductionKorean,
+          "소개 영상이 끝났습니다. 한국어 선택 화면입니다. 전체 컬렉션. " + koreanSheet}},
     };
     for (const Step& step : steps) {
         if (step.key != Qt::Key_unknown)
@@ -485,31 +500,34 @@ TEST_F(Keys, theVoiceRepeatsAndFallsSilentByItsKeysAndNamesThePaneInTheScreensLa
     auto* stopButton = element("stopButton");
 
     press(Qt::Key_Tab);
-    EXPECT_EQ(heard(), Said{"English"});
+    const std::string first = "English. " + orientationAtStart;
+    EXPECT_EQ(heard(), Said{first});
     press(Qt::Key_R);
-    EXPECT_EQ(heard(), Said{"English"});
+    EXPECT_EQ(heard(), Said{first});
     press(Qt::Key_Asterisk, Qt::KeypadModifier);
-    EXPECT_EQ(heard(), Said{"English"});
+    EXPECT_EQ(heard(), Said{first});
 
     press(Qt::Key_Return);
-    EXPECT_EQ(heard(), Said{"Playing: Introduction"});
+    EXPECT_EQ(heard(), Said{"Playing: " + introduction});
     press(Qt::Key_Control);
     run({"tick@153"}); // the clip's end is not said while the voice is silenced...
     EXPECT_EQ(heard(), Said{});
     press(Qt::Key_R); // ...but the next key speaks again, and R says what was left unsaid
-    EXPECT_EQ(heard(), Said{"Introduction has ended. English selection. Whole collection"});
+    EXPECT_EQ(heard(),
+              Said{"Introduction has ended. English selection. Whole collection. " + englishSheet});
 
     press(Qt::Key_Escape);
     heard();
     press(Qt::Key_Left);
     EXPECT_EQ(heard(), Said{"한국어"});
     press(Qt::Key_Return);
-    EXPECT_EQ(heard(), Said{"재생 중: 소개"});
+    EXPECT_EQ(heard(), Said{"재생 중: " + introductionKorean});
     press(Qt::Key_Slash, Qt::KeypadModifier);
     run({"tick@494"});
     EXPECT_EQ(heard(), Said{});
     press(Qt::Key_Asterisk, Qt::KeypadModifier);
-    EXPECT_EQ(heard(), Said{"소개 영상이 끝났습니다. 한국어 선택 화면입니다. 전체 컬렉션"});
+    EXPECT_EQ(heard(),
+              Said{"소개 영상이 끝났습니다. 한국어 선택 화면입니다. 전체 컬렉션. " + koreanSheet});
     EXPECT_TRUE(waitUntil([&] { return stopButton->accessibleName() == QStringLiteral("정지"); }));
     // Sound can be switched whether or not the pane has a clip open, so its button takes the focus.
     element("muteButton")->setFocus();

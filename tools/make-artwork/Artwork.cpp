@@ -3,37 +3,33 @@
 #include "Compositions.h"
 #include "Geometry.h"
 #include "Paper.h"
+#include "PictureWords.h"
 #include "Style.h"
 
 #include <QPainter>
 
+#include <iterator>
 #include <utility>
 
 namespace artwork {
 
 namespace {
 
-struct Category {
+// Where each category label lies, in the order PictureWords.h names them.
+struct CategorySpots {
     const geometry::Spot& korean;
     const geometry::Spot& english;
-    const char* koreanName;
-    const char* englishName;
-    int designs;
 };
-
-// The counts are the same in both languages: they describe one collection.
-const Category kCategories[] = {
-    {geometry::kMan, geometry::kManEng, "남성", "Man", 96},
-    {geometry::kWoman, geometry::kWomanEng, "여성", "Woman", 128},
-    {geometry::kChild, geometry::kChildEng, "아동", "Child", 64},
-    {geometry::kBaby, geometry::kBabyEng, "유아", "Baby", 42},
+const CategorySpots kCategorySpots[] = {
+    {geometry::kMan, geometry::kManEng},
+    {geometry::kWoman, geometry::kWomanEng},
+    {geometry::kChild, geometry::kChildEng},
+    {geometry::kBaby, geometry::kBabyEng},
 };
+static_assert(std::size(kCategorySpots) == words::kCategories.size());
 
 int totalDesigns() {
-    int total = 0;
-    for (const Category& c : kCategories)
-        total += c.designs;
-    return total;
+    return words::totalDesigns();
 }
 
 // The selection sheets keep their text within side margins; a click area reaching past
@@ -86,9 +82,11 @@ std::vector<HotLabel> hotLabels(Picture picture) {
     case Picture::Start: {
         const QRect whole(QPoint(0, 0), size);
         labels.push_back(hotLabel(Kind::Button, geometry::kKoreanButton, size, whole,
-                                  QStringLiteral("한국어"), {}, Language::Korean));
+                                  QString::fromUtf8(words::kLanguageButtons.korean), {},
+                                  Language::Korean));
         labels.push_back(hotLabel(Kind::Button, geometry::kEnglishButton, size, whole,
-                                  QStringLiteral("English"), {}, Language::English));
+                                  QString::fromUtf8(words::kLanguageButtons.english), {},
+                                  Language::English));
         break;
     }
     case Picture::Select:
@@ -99,16 +97,17 @@ std::vector<HotLabel> hotLabels(Picture picture) {
         // spots through kSelectSize.
         const QSize placedAs = geometry::kSelectSize;
         const QRect margins(kSheetMargin, 0, size.width() - 2 * kSheetMargin, size.height());
-        labels.push_back(hotLabel(Kind::Title, korean ? geometry::kTitle : geometry::kTitleEng,
-                                  placedAs, margins,
-                                  korean ? QStringLiteral("전체 컬렉션 보기")
-                                         : QStringLiteral("View the whole collection"),
-                                  {}, language));
-        for (const Category& c : kCategories)
-            labels.push_back(hotLabel(Kind::Category, korean ? c.korean : c.english, placedAs,
-                                      margins,
-                                      QString::fromUtf8(korean ? c.koreanName : c.englishName),
-                                      QString::number(c.designs), language));
+        labels.push_back(hotLabel(
+            Kind::Title, korean ? geometry::kTitle : geometry::kTitleEng, placedAs, margins,
+            QString::fromUtf8(korean ? words::kWholeLabel.korean : words::kWholeLabel.english), {},
+            language));
+        for (std::size_t i = 0; i < words::kCategories.size(); ++i) {
+            const words::Category& c = words::kCategories[i];
+            labels.push_back(hotLabel(
+                Kind::Category, korean ? kCategorySpots[i].korean : kCategorySpots[i].english,
+                placedAs, margins, QString::fromUtf8(korean ? c.name.korean : c.name.english),
+                QString::number(c.designs), language));
+        }
         break;
     }
     }

@@ -2,6 +2,7 @@
 
 #include "Outlines.h"
 #include "Paper.h"
+#include "PictureWords.h"
 #include "Sketches.h"
 #include "Style.h"
 
@@ -92,32 +93,30 @@ QImage startPicture(QSize size) {
     drawGarment(p, Garment::Coat, QRectF(392, 40, 150, 300), QColor::fromRgb(style::kInk));
 
     const int left = 46;
-    write(p, QStringLiteral("THE DESIGN ARCHIVE"), latinCaps(10), style::kGreyDark, {left, 64});
+    write(p, QString::fromUtf8(words::kArchive), latinCaps(10), style::kGreyDark, {left, 64});
     rule(p, left, left + 28, 76, style::kAccent);
 
     QFont wordmark = tracked(style::font(style::kLatinSerif, 60), 8);
-    write(p, QStringLiteral("VESTORA"), wordmark, style::kInk, {left - 2, 160});
+    write(p, QString::fromUtf8(words::kWordmark), wordmark, style::kInk, {left - 2, 160});
 
     QFont number = style::font(style::kLatinSerif, 112);
     number.setItalic(true);
-    write(p, QStringLiteral("05"), number, style::kAccent, {left - 6, 282});
+    write(p, QString::fromUtf8(words::kNumber), number, style::kAccent, {left - 6, 282});
 
     const int column = left + 128;
-    write(p, QStringLiteral("VOL. 1"), latinCaps(13), style::kInk, {column, 222});
+    write(p, QString::fromUtf8(words::kVolume), latinCaps(13), style::kInk, {column, 222});
     rule(p, column, column + 150, 234, style::kGreyMid);
     QFont italic = style::font(style::kLatinSerif, 15);
     italic.setItalic(true);
-    write(p, QStringLiteral("A collection of garment designs"), italic, style::kGreyDark,
-          {column, 256});
-    write(p, QStringLiteral("의상 디자인 컬렉션 제1권"), style::font(style::kHangulSerif, 13),
+    write(p, QString::fromUtf8(words::kTagline.english), italic, style::kGreyDark, {column, 256});
+    write(p, QString::fromUtf8(words::kTagline.korean), style::font(style::kHangulSerif, 13),
           style::kGreyDark, {column, 278});
 
-    write(p, QStringLiteral("DRAWINGS  ·  FABRIC STUDIES  ·  FILMS"), latinCaps(8.5),
-          style::kGreyMid, {left, 470});
+    write(p, QString::fromUtf8(words::kStartFooter), latinCaps(8.5), style::kGreyMid, {left, 470});
 
     // Above the buttons, the only instruction on the sheet, in both languages.
-    const QString ask = QStringLiteral("언어를 선택하십시오");
-    const QString askEnglish = QStringLiteral("Choose your language");
+    const QString ask = QString::fromUtf8(words::kAskLanguage.korean);
+    const QString askEnglish = QString::fromUtf8(words::kAskLanguage.english);
     QFont askFont = style::font(style::kHangulSans, 12);
     QFont askEnglishFont = style::font(style::kLatinSerif, 13);
     askEnglishFont.setItalic(true);
@@ -135,58 +134,37 @@ QImage selectionSheet(QSize size, Language language, int totalDesigns) {
     p.setRenderHint(QPainter::TextAntialiasing);
 
     const double left = 24, right = size.width() - 24;
-    write(p, QStringLiteral("VESTORA 05  ·  VOL. 1"), latinCaps(10), style::kGreyDark, {left, 34});
+    write(p, QString::fromUtf8(words::kSheetHeader), latinCaps(10), style::kGreyDark, {left, 34});
     if (korean)
-        write(p, QStringLiteral("디자인 도면 견본"), style::font(style::kHangulSans, 12),
+        write(p, QString::fromUtf8(words::kSheetKind.korean), style::font(style::kHangulSans, 12),
               style::kGreyDark, {right, 34}, Qt::AlignRight);
     else
-        write(p, QStringLiteral("DESIGN DRAWINGS — SAMPLE SHEET"), latinCaps(10), style::kGreyDark,
+        write(p, QString::fromUtf8(words::kSheetKind.english), latinCaps(10), style::kGreyDark,
               {right, 34}, Qt::AlignRight);
     rule(p, left, right, 44, style::kGreyLight);
 
-    struct Plate {
-        Garment garment;
-        const char* korean;
-        const char* english;
-    };
-    const std::array<Plate, 5> plates{{{Garment::Coat, "코트", "Coat"},
-                                       {Garment::Dress, "원피스", "Dress"},
-                                       {Garment::Shirt, "셔츠", "Shirt"},
-                                       {Garment::Trousers, "바지", "Trousers"},
-                                       {Garment::Romper, "아기 롬퍼", "Baby romper"}}};
+    constexpr std::array<Garment, words::kPlates.size()> plates{
+        Garment::Coat, Garment::Dress, Garment::Shirt, Garment::Trousers, Garment::Romper};
     const double cell = (right - left) / double(plates.size());
     const QFont numberFont = latinCaps(9);
     const QFont nameFont =
         korean ? style::font(style::kHangulSans, 12) : style::font(style::kLatinSerif, 13);
     for (std::size_t i = 0; i < plates.size(); ++i) {
         const double x = left + cell * i;
-        drawGarment(p, plates[i].garment, QRectF(x + 6, 60, cell - 12, 180),
-                    QColor::fromRgb(style::kInk));
+        drawGarment(p, plates[i], QRectF(x + 6, 60, cell - 12, 180), QColor::fromRgb(style::kInk));
         const double middle = x + cell / 2;
         write(p, QStringLiteral("No. %1").arg(i + 1, 2, 10, QLatin1Char('0')), numberFont,
               style::kAccent, {middle, 262}, Qt::AlignHCenter);
-        write(p, QString::fromUtf8(korean ? plates[i].korean : plates[i].english), nameFont,
-              style::kInk, {middle, 280}, Qt::AlignHCenter);
+        write(p, QString::fromUtf8(korean ? words::kPlates[i].korean : words::kPlates[i].english),
+              nameFont, style::kInk, {middle, 280}, Qt::AlignHCenter);
     }
     rule(p, left, right, 296, style::kGreyLight);
 
     const QString total = QString::number(totalDesigns);
-    const QStringList lines =
-        korean
-            ? QStringList{QStringLiteral(
-                              "베스토라 05 컬렉션은 남성복, 여성복, 아동복, 유아복 디자인 %1점을 "
-                              "도면 그대로 담았습니다.")
-                              .arg(total),
-                          QStringLiteral("재단선과 봉제선, 단추 자리까지 한 장씩 살펴보고 부문마다 "
-                                         "준비된 영상을 감상하십시오."),
-                          QStringLiteral(
-                              "아래에서 부문을 고르거나 전체 컬렉션을 보실 수 있습니다.")}
-            : QStringList{QStringLiteral("Vestora 05 gathers %1 garment designs for men, women, "
-                                         "children and babies, drawn as flats.")
-                              .arg(total),
-                          QStringLiteral("Every cutting line, seam and button is shown sheet by "
-                                         "sheet, and each section has a film of its own."),
-                          QStringLiteral("Choose a section below, or view the whole collection.")};
+    QStringList lines;
+    for (const words::Pair& line : words::kSheetLines)
+        lines.push_back(QString::fromUtf8(korean ? line.korean : line.english));
+    lines.front() = lines.front().arg(total);
     QFont body =
         korean ? style::font(style::kHangulSerif, 13) : style::font(style::kLatinSerif, 14);
     for (const QString& line : lines)
@@ -195,18 +173,16 @@ QImage selectionSheet(QSize size, Language language, int totalDesigns) {
         write(p, lines[i], body, i == lines.size() - 1 ? style::kGreyDark : style::kInk,
               {left, 322.0 + 20 * i});
 
-    // The cloths of the season, as chips cut from the bolts.
+    // The cloths of the season, as chips cut from the bolts, named in PictureWords.h's order.
     struct Chip {
         Weave weave;
         QRgb cloth;
         QRgb thread;
-        const char* korean;
-        const char* english;
     };
-    const std::array<Chip, 3> chips{{
-        {Weave::Twill, qRgb(150, 78, 58), qRgb(96, 44, 32), "울 트윌", "Wool twill"},
-        {Weave::Herringbone, qRgb(216, 205, 186), qRgb(120, 104, 86), "헤링본", "Herringbone"},
-        {Weave::Check, qRgb(196, 192, 184), qRgb(70, 66, 62), "글렌 체크", "Glen check"},
+    const std::array<Chip, words::kChips.size()> chips{{
+        {Weave::Twill, qRgb(150, 78, 58), qRgb(96, 44, 32)},
+        {Weave::Herringbone, qRgb(216, 205, 186), qRgb(120, 104, 86)},
+        {Weave::Check, qRgb(196, 192, 184), qRgb(70, 66, 62)},
     }};
     const QFont chipFont =
         korean ? style::font(style::kHangulSans, 11) : style::font(style::kLatinSerif, 12);
@@ -214,8 +190,8 @@ QImage selectionSheet(QSize size, Language language, int totalDesigns) {
         const double x = left + 4 + 96.0 * i;
         drawSwatch(p, chips[i].weave, QRectF(x, 396, 52, 44), i == 1 ? 2 : -2, chips[i].cloth,
                    chips[i].thread);
-        write(p, QString::fromUtf8(korean ? chips[i].korean : chips[i].english), chipFont,
-              style::kGreyDark, {x, 462});
+        write(p, QString::fromUtf8(korean ? words::kChips[i].korean : words::kChips[i].english),
+              chipFont, style::kGreyDark, {x, 462});
     }
     return image;
 }
