@@ -249,7 +249,8 @@ bool WaylandOutput::placeInWindow(wl_surface** parent, QPoint* position, int* sc
     if (*scale < 1 || ratio != *scale || bufferScale != ratio)
         return false;
     const QPoint inWindow = surface->mapTo(top, QPoint(0, 0));
-    if (obscured(surface, top, QRect(inWindow, surface->size())))
+    const std::optional<QRegion> covers = covered(surface, top, QRect(inWindow, surface->size()));
+    if (!covers || !covers->isEmpty())
         return false;
     const QMargins frame = handle->frameMargins();
     *position = inWindow + QPoint(frame.left(), frame.top());
