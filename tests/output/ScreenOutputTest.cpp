@@ -95,13 +95,10 @@ struct Server {
     // Whether Qt's platform may repaint the window unasked, over and above the output's
     // paints: on Wayland it does now and then on a busy machine (seen under the sanitizers).
     bool repaintsUnasked;
-    // Whether pictures go around a widget that covers part of them, or through Qt.
-    bool goesAroundCovers;
 };
 
-const Server kX11{"x11", "xcb", &x11Pixels, &X11Output::sharedImage, false, true};
-const Server kWayland{"wayland", "wayland", &waylandPixels, &WaylandOutput::sharedImage,
-                      true,      false};
+const Server kX11{"x11", "xcb", &x11Pixels, &X11Output::sharedImage, false};
+const Server kWayland{"wayland", "wayland", &waylandPixels, &WaylandOutput::sharedImage, true};
 
 // Delivers every event posted so far, Qt's update requests (posted at low priority)
 // included: whatever Qt was asked to repaint by then has been painted and sent to the
@@ -300,6 +297,13 @@ TEST_P(ScreenOutputTest, AWidgetOverTheVideoStaysOverIt) {
         const QColor underCover = opaque ? kYellow : QColor(Qt::blue);
         if (opaque) {
             EXPECT_TRUE(waitUntil([&] { return stage.shows(covered, kYellow); }, 5000));
+            // On Wayland the first picture around it is Qt's, whose commit places the pieces.
+            EXPECT_TRUE(waitUntil(
+                [&] {
+                    stage.surface->present(stage.sharedPicture(Qt::cyan));
+                    return stage.shows(open, Qt::cyan);
+                },
+                5000));
             deliverPosted();
         }
         // Shown over the picture already up, and over each picture after it; the pictures
@@ -311,9 +315,9 @@ TEST_P(ScreenOutputTest, AWidgetOverTheVideoStaysOverIt) {
                 << "the picture around the cover is not " << colour.name().toStdString();
         }
         EXPECT_TRUE(waitUntil([&] { return stage.shows(covered, underCover); }, 5000));
-        if (opaque && server().goesAroundCovers) {
+        if (opaque) {
             EXPECT_EQ(counter.paints, 0) << "Qt painted the picture around an opaque cover";
-        } else if (!opaque) {
+        } else {
             EXPECT_GE(counter.paints, 1) << "Qt did not paint the picture under the cover";
         }
 
