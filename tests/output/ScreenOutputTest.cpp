@@ -332,6 +332,55 @@ TEST_P(ScreenOutputTest, AWidgetOverTheVideoStaysOverIt) {
     }
 }
 
+TEST_P(ScreenOutputTest, APictureThatChangesLittleFromTheOneBeforeShowsWhole) {
+    // The server may be told to redraw only what changed: what changed must show, and so
+    // must what did not, whole, with the picture in one piece or around a cover.
+    for (const bool withCover : {false, true}) {
+        SCOPED_TRACE(withCover ? "around a cover" : "in one piece");
+        Stage stage(server());
+        const QRect video = stage.video();
+        QRect open = video;
+        if (withCover) {
+            auto* cover = new YellowWidget(&stage.window);
+            cover->setGeometry(video.x() - 10, video.y() - 10, 60, 50);
+            cover->show();
+            open = QRect(video.x() + 50, video.y(), video.width() - 50, video.height());
+        }
+        // Until a picture goes straight to the server (Qt paints none): the ones after it
+        // change only a little from the one up.
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                PaintCounter counter(stage.surface);
+                stage.surface->present(stage.sharedPicture(Qt::red));
+                deliverPosted();
+                return counter.paints == 0 && stage.shows(open, Qt::red);
+            },
+            5000))
+            << "no picture went straight to the server";
+        // A block across the cover's right edge and below it, where pieces meet.
+        const QRect block(40, 30, 30, 20);
+        auto changed = [&](QColor colour) {
+            QImage picture = stage.sharedPicture(Qt::red);
+            for (int y = block.top(); y <= block.bottom(); ++y)
+                for (int x = block.left(); x <= block.right(); ++x)
+                    picture.setPixel(x, y, colour.rgb());
+            return picture;
+        };
+        const QRect blockOnScreen = block.translated(video.topLeft()) & open;
+        for (const QColor& colour : {QColor(Qt::blue), QColor(Qt::green)}) {
+            stage.surface->present(changed(colour));
+            EXPECT_TRUE(waitUntil([&] { return stage.shows(blockOnScreen, colour); }, 5000))
+                << "the change to " << colour.name().toStdString() << " does not show";
+            EXPECT_TRUE(
+                stage.shows(QRect(open.x(), video.bottom() - 20, open.width(), 20), Qt::red))
+                << "what did not change is not shown whole";
+        }
+        stage.surface->present(stage.sharedPicture(Qt::red));
+        EXPECT_TRUE(waitUntil([&] { return stage.shows(open, Qt::red); }, 5000))
+            << "the change was not taken back";
+    }
+}
+
 TEST_P(ScreenOutputTest, HidingTheDisplayTakesThePictureDown) {
     Stage stage(server());
     stage.showShared(Qt::red);

@@ -1,6 +1,7 @@
 #include "WaylandOutput.h"
 
 #include "Layout.h"
+#include "PictureChange.h"
 #include "ShmPicturePool.h"
 
 #include <QGuiApplication>
@@ -425,17 +426,30 @@ bool WaylandOutput::put(const QImage& picture) {
         withdraw(); // a plain picture: Qt paints it
         return false;
     }
+    // Only what changed since the picture up is for the compositor to redraw. The picture
+    // up is the one put last while the subsurfaces show ours: the one this picture replaces,
+    // not handed back yet, so still as it was put.
+    QRegion damage(QRect(QPoint(0, 0), picture.size()));
+    if (shown && lastPut.bits && lastPut.size == picture.size() &&
+        lastPut.bytesPerLine == picture.bytesPerLine())
+        damage =
+            changedPart(lastPut.bits, picture.constBits(), picture.size(), picture.bytesPerLine());
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         const QRect& part = place.parts[i];
         const QRect pixels(part.topLeft() * place.scale, part.size() * place.scale);
         if (!shown)
             wl_subsurface_set_desync(pieces[i].subsurface);
         wl_surface_attach(pieces[i].surface, state->lend(*handle, pixels), 0, 0);
-        wl_surface_damage_buffer(pieces[i].surface, 0, 0, pixels.width(), pixels.height());
+        for (const QRect& changed : damage& pixels) {
+            const QRect inPiece = changed.translated(-pixels.topLeft());
+            wl_surface_damage_buffer(pieces[i].surface, inPiece.x(), inPiece.y(), inPiece.width(),
+                                     inPiece.height());
+        }
         wl_surface_commit(pieces[i].surface);
     }
     wl_display_flush(state->display);
     shown = true;
+    lastPut = {picture.constBits(), picture.size(), picture.bytesPerLine()};
     return true;
 }
 

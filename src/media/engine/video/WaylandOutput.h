@@ -11,7 +11,8 @@
 // of the same shared memory (a subsurface shows the whole of its buffer, and would hide
 // what Qt paints there). Qt paints the covers on the window below, as ever.
 //
-// The subsurfaces are desynchronised while pictures come, so each commit shows at once.
+// The subsurfaces are desynchronised while pictures come, so each commit shows at once,
+// with damage on what changed since the picture before (PictureChange.h).
 // They are taken down (a null buffer) synchronised with the window instead, so that they
 // go in the same commit as what Qt paints in their place: no flash of an older picture
 // between a clip and the screen that follows, or while something is drawn over it. Qt
@@ -117,6 +118,12 @@ private:
     wl_surface* parentSurface = nullptr; // the window's, Qt's own
     std::vector<Piece> pieces;
     Place placed; // as last set
+    // The pixels of the picture put last, to tell what the next one changes.
+    struct {
+        const uchar* bits = nullptr;
+        QSize size;
+        qsizetype bytesPerLine = 0;
+    } lastPut;
     // Asked when a new place was set; done once the window has committed it.
     wl_callback* placing = nullptr;
     bool shown = false;
