@@ -429,11 +429,24 @@ bool WaylandOutput::put(const QImage& picture) {
     // Only what changed since the picture up is for the compositor to redraw. The picture
     // up is the one put last while the subsurfaces show ours: the one this picture replaces,
     // not handed back yet, so still as it was put.
-    QRegion damage(QRect(QPoint(0, 0), picture.size()));
+    const QRect whole(QPoint(0, 0), picture.size());
+    QRegion damage(whole);
     if (shown && lastPut.bits && lastPut.size == picture.size() &&
-        lastPut.bytesPerLine == picture.bytesPerLine())
-        damage =
-            changedPart(lastPut.bits, picture.constBits(), picture.size(), picture.bytesPerLine());
+        lastPut.bytesPerLine == picture.bytesPerLine()) {
+        if (unlookedPictures > 0) {
+            --unlookedPictures;
+        } else {
+            damage = changedPart(lastPut.bits, picture.constBits(), picture.size(),
+                                 picture.bytesPerLine());
+            // Filmed pictures change nearly all over, each time: looking costs more than it
+            // saves then, and the next few are damaged whole without a look.
+            qint64 changed = 0;
+            for (const QRect& r : damage)
+                changed += qint64(r.width()) * r.height();
+            if (changed * 4 >= qint64(whole.width()) * whole.height() * 3)
+                unlookedPictures = kUnlookedPictures;
+        }
+    }
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         const QRect& part = place.parts[i];
         const QRect pixels(part.topLeft() * place.scale, part.size() * place.scale);

@@ -124,6 +124,10 @@ private:
         QSize size;
         qsizetype bytesPerLine = 0;
     } lastPut;
+    // Pictures still to be damaged whole without looking at what they change, after one
+    // that changed nearly all over.
+    int unlookedPictures = 0;
+    static constexpr int kUnlookedPictures = 12;
     // Asked when a new place was set; done once the window has committed it.
     wl_callback* placing = nullptr;
     bool shown = false;
