@@ -10,7 +10,9 @@
 # On sway, pictures go to a subsurface of the window (its requests are read from the
 # program's Wayland log); VESTORA_VIDEO_THROUGH_QT, the seam that forces Qt's own drawing,
 # shows every picture the same way with no subsurface. A window moved from a screen at 1 to
-# one at 2 while the pane plays takes its pictures to the new scale.
+# one at 2 while the pane plays takes its pictures to the new scale. On a 3840x2160 screen
+# at 2, where the side pane lies over the panel's picture, the pane stays on top and the
+# panel's picture goes around it straight to the display server.
 # Usage: scale.sh VESTORA MAKE_CLIPS SOURCE_DIR x11|sway [VIRTUAL_POINTER]
 source "$(dirname "$0")/lib.sh"
 exe="$1"
@@ -73,14 +75,22 @@ shows_picture() {
         s = (nw <= w && nh <= h) ? 1 : ((w / nw < h / nh) ? w / nw : h / nh)
         printf "%d %d\n", nw * s + 0.5, nh * s + 0.5 }')
     local ex=$((left + (w - dw) / 2)) ey=$((top + (h - dh) / 2))
-    # The face inside the bevel, less a pixel at its edges, where a bevel drawn at a ratio
-    # such as 1.25 may reach; what is expected is the picture's part inside that.
+    shows_part "$left" "$top" "$w" "$h" "$ex" "$ey" $((ex + dw)) $((ey + dh))
+}
+
+# shows_part LEFT TOP W H X0 Y0 X1 Y1: in the area at (LEFT, TOP) W x H layout units, a
+# picture whose corners are (X0, Y0) and (X1, Y1) shows, that part of it inside the area.
+# Sets SEEN.
+shows_part() {
+    local left=$1 top=$2 w=$3 h=$4
+    # The area less a pixel at its edges, where a bevel drawn at a ratio such as 1.25 may
+    # reach; what is expected is the picture's part inside that.
     local ax ay aw ah
     ax=$(($(px "$left") + 1)) ay=$(($(px "$top") + 1))
     aw=$(($(px $((left + w))) - 1 - ax)) ah=$(($(px $((top + h))) - 1 - ay))
     local expected
-    expected=$(awk -v x0="$(px "$ex")" -v y0="$(px "$ey")" -v x1="$(px $((ex + dw)))" \
-        -v y1="$(px $((ey + dh)))" -v ax="$ax" -v ay="$ay" -v aw="$aw" -v ah="$ah" 'BEGIN {
+    expected=$(awk -v x0="$(px "$5")" -v y0="$(px "$6")" -v x1="$(px "$7")" \
+        -v y1="$(px "$8")" -v ax="$ax" -v ay="$ay" -v aw="$aw" -v ah="$ah" 'BEGIN {
         if (x0 < ax) x0 = ax; if (y0 < ay) y0 = ay
         if (x1 > ax + aw) x1 = ax + aw; if (y1 > ay + ah) y1 = ay + ah
         print x1 - x0, y1 - y0, x0, y0 }')
@@ -301,7 +311,108 @@ run_sway_move() {
     echo "sway, moved from 1 to 2: PASS"
 }
 
+# run_pane_over_panel: on a 3840x2160 screen at 2 (1920x1080 layout units) the side pane,
+# fixed where the form puts it, lies over the top right of the centred panel's 640x480
+# picture. The pane stays on top, its picture and its bar as before the panel came; the
+# panel's picture shows around it where it belongs, made for the screen's pixels, and moves;
+# and it goes straight to the display server (vestora.video's log) from its first pictures
+# to the last, not through Qt.
+run_pane_over_panel() {
+    RATIO=2
+    local big log rules=QT_LOGGING_RULES=vestora.video.debug=true
+    if [ "$server" = sway ]; then
+        big="$WL_DIR/large"
+        mkdir -p "$big"
+        cp "$dir/vestora" "$dir/virtual-pointer" "$big/"
+    else
+        big="$E2E_TMP/large"
+        mkdir -p "$big"
+        cp "$dir/vestora" "$big/"
+    fi
+    local clip
+    for clip in main.avi main_eng.avi; do
+        "$make_clips" "$big" --fps 15 --size 640x480 --only "$clip" >/dev/null ||
+            fail "make-clips failed"
+    done
+    chmod -R a+rX "$big"
+    local server_pid tracer=()
+    if [ "$server" = sway ]; then
+        dir=$big start_sway "$rules" "output HEADLESS-1 resolution 3840x2160 position 0 0 scale 2"
+        server_pid=$SWAY_PID
+        log="$WL_DIR/app.log"
+        coproc POINTER { as_wayland_user "$big/virtual-pointer" 1920 1080 2>"$E2E_TMP/pointer.log"; }
+    else
+        start_bare_display 3840x2160
+        server_pid=$XVFB_PID tracer=("${DISPLAY_PIDS[-1]}")
+        env "$rules" QT_SCALE_FACTOR=2 "$big/vestora" >"$E2E_TMP/app.log" 2>&1 &
+        APP_PID=$!
+        E2E_PIDS+=($APP_PID)
+        log="$E2E_TMP/app.log"
+        wait_window "Vestora 05 Vol. 1 "
+    fi
+    CLIENT_X=0 CLIENT_Y=0 OUTER_W=1920 OUTER_H=1080
+    layout
+    # The pane's picture in layout units, and the panel's (centred in its face).
+    local x0=$((ANCHOR_X + 1 + (698 - 640) / 2)) y0=$((ANCHOR_Y + 1 + (626 - 480) / 2))
+    local pane_right=$((PANE_X + PANE_W)) pane_bottom=$((PANE_Y + PANE_H))
+    [ "$x0" -lt "$PANE_X" ] && [ $((x0 + 640)) -gt "$pane_right" ] && [ "$y0" -lt "$pane_bottom" ] ||
+        fail "the pane does not lie over the panel's picture here: the layout changed"
+    poll 30 pane_shows_clip || fail "the pane's picture is not where it belongs: $SEEN"
+    # The pane's buttons at the left of its bar, as they are before the panel comes.
+    local bar_x bar_y bar_w bar_h
+    bar_x=$(px $((PANE_X + 2))) bar_y=$(px $((pane_bottom - BAR_H + 2)))
+    bar_w=$(px 60) bar_h=$(px $((BAR_H - 4)))
+    crop "$E2E_TMP/shot.png" "$bar_x" "$bar_y" "$bar_w" "$bar_h" "$E2E_TMP/bar-alone.png"
+    click "$SPOT_ENGLISH"
+    # Left of the pane, and below it across the panel, the panel's picture as it belongs.
+    around_pane() {
+        shot || return 1
+        shows_part $((ANCHOR_X + 1)) $((ANCHOR_Y + 1)) $((PANE_X - ANCHOR_X - 1)) 626 \
+            "$x0" "$y0" "$PANE_X" $((y0 + 480)) || return 1
+        shows_part $((ANCHOR_X + 1)) "$pane_bottom" 698 $((ANCHOR_Y + 627 - pane_bottom)) \
+            "$x0" "$y0" $((x0 + 640)) $((y0 + 480))
+    }
+    poll 10 around_pane || fail "the panel's picture is not right around the pane: $SEEN"
+    echo "the panel's picture under the pane at $SEEN"
+    drawn_per_pixel || fail "the panel's picture around the pane is one made for layout units: $SEEN"
+    local w h x y
+    read -r w h x y _ <<<"$SEEN"
+    crop "$E2E_TMP/shot.png" "$x" "$y" "$w" "$h" "$E2E_TMP/under-first.png"
+    on_top() {
+        pane_shows_clip || return 1
+        crop "$E2E_TMP/shot.png" "$bar_x" "$bar_y" "$bar_w" "$bar_h" "$E2E_TMP/bar-now.png"
+        [ "$(pixel_difference "$E2E_TMP/bar-alone.png" "$E2E_TMP/bar-now.png")" -eq 0 ] || return 1
+        crop "$E2E_TMP/shot.png" "$x" "$y" "$w" "$h" "$E2E_TMP/under-now.png"
+        [ "$(pixel_difference "$E2E_TMP/under-first.png" "$E2E_TMP/under-now.png")" -ge 20 ]
+    }
+    poll 10 on_top || fail "the pane is not on top of the moving panel picture: $SEEN"
+    echo "the pane on top at $SEEN, the panel's picture moving under it"
+    # Every change of the way the panel's pictures go, so far: through Qt for the first
+    # (a plain picture) and, on Wayland, the one that places the pieces; straight from then
+    # on, with the pane over them.
+    local ways
+    ways=$(grep -o 'ShowPanel: pictures .*' "$log" | uniq | paste -sd'|')
+    [ "$ways" = "ShowPanel: pictures through Qt|ShowPanel: pictures straight to the display server" ] ||
+        fail "the panel's pictures did not go straight to the display server around the pane: $ways"
+    echo "the panel's pictures: $ways"
+    click "$SPOT_CLOSE"
+    if [ "$server" = sway ]; then
+        gone() { ! kill -0 "$APP_PID" 2>/dev/null; }
+        poll $((10 + ${E2E_EXIT_GRACE:-0})) gone || fail "Close did not end the program"
+        no_sanitizer_report "$log"
+        exec {POINTER[1]}>&-
+        wait "$POINTER_PID" 2>/dev/null || true
+    else
+        wait_exit 10
+        [ "$APP_EXIT" -eq 0 ] || fail "exit code $APP_EXIT"
+    fi
+    kill_own "$server_pid"
+    wait "$server_pid" "${tracer[@]}" 2>/dev/null || true
+    echo "$server, the pane over the panel at 2: PASS"
+}
+
 if [ "$server" = sway ]; then
+    run_pane_over_panel
     run_sway_move
     run_sway 1
     # Qt 6.4 takes a whole-number scale from the compositor (2 here) and sway scales the
@@ -310,6 +421,7 @@ if [ "$server" = sway ]; then
     run_sway 2
     run_sway 1 fallback
 else
+    run_pane_over_panel
     for ratio in 1 1.25 1.5 2; do run_x11 "$ratio"; done
 fi
 echo "PASS"

@@ -22,6 +22,8 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPainter>
+#include <QPalette>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -127,7 +129,10 @@ struct Stage {
     explicit Stage(const Server& server)
         : server(server) {
         window.setGeometry(0, 0, 640, 480); // on X11 all of it on the screen, to be read back
-        window.setStyleSheet(QStringLiteral("background: rgb(90, 90, 90)"));
+        // The window's own background, which its children do not take on.
+        QPalette palette = window.palette();
+        palette.setColor(QPalette::Window, kGrey);
+        window.setPalette(palette);
         display = new QWidget(&window);
         // The video area is the display without its one-pixel bevel.
         display->setGeometry(30, 40, kPicture.width() + 2, kPicture.height() + 2);
@@ -212,45 +217,167 @@ TEST_P(ScreenOutputTest, PicturesGoToTheServerWithoutQtPaintingThem) {
     EXPECT_TRUE(waitUntil([&] { return stage.shows(stage.video(), colours[2]); }, 2000));
 }
 
+// A widget that paints every pixel of itself yellow, as the side pane's display and bar do.
+class YellowWidget : public QWidget {
+public:
+    explicit YellowWidget(QWidget* parent)
+        : QWidget(parent) {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), kYellow); }
+};
+
 TEST_P(ScreenOutputTest, AWidgetOverTheVideoStaysOverIt) {
-    // A caption over the video's top left corner, which Qt draws over the picture; opaque
-    // or not, what it covers is Qt's to compose.
+    // A widget over the video's top left corner. One that paints all it covers (its own
+    // opaque background, or opaque children of a see-through one, like the side pane) has
+    // the picture go around it, straight from the output; one the picture shows through
+    // is Qt's to draw over it, and Qt paints the picture then.
     struct Case {
         const char* name;
-        bool opaque;
+        std::function<QWidget*(QWidget* window)> make;
+        // Where the picture shows through the cover, in the video's coordinates (the
+        // cover lies over its top left 50x40); empty where the cover is opaque all over.
+        QRect through;
     };
-    for (const Case& c : {Case{"opaque", true}, Case{"see-through", false}}) {
+    const Case cases[] = {
+        {"opaque background",
+         [](QWidget* window) {
+             auto* cover = new QWidget(window);
+             QPalette palette = cover->palette();
+             palette.setColor(QPalette::Window, kYellow);
+             cover->setPalette(palette);
+             cover->setAutoFillBackground(true);
+             return cover;
+         },
+         {}},
+        {"opaque children",
+         [](QWidget* window) {
+             auto* cover = new QWidget(window);
+             cover->setAttribute(Qt::WA_TranslucentBackground);
+             auto* top = new YellowWidget(cover);
+             top->setGeometry(0, 0, 60, 30);
+             auto* bottom = new YellowWidget(cover);
+             bottom->setGeometry(0, 30, 60, 20);
+             return cover;
+         },
+         {}},
+        {"see-through",
+         [](QWidget* window) {
+             auto* cover = new QWidget(window);
+             cover->setAttribute(Qt::WA_TranslucentBackground);
+             return cover;
+         },
+         QRect(0, 0, 50, 40)},
+        {"see-through between opaque children",
+         [](QWidget* window) {
+             auto* cover = new QWidget(window);
+             auto* top = new YellowWidget(cover);
+             top->setGeometry(0, 0, 60, 20);
+             auto* bottom = new YellowWidget(cover);
+             bottom->setGeometry(0, 30, 60, 20);
+             return cover;
+         },
+         QRect(0, 10, 50, 10)},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Stage stage(server());
         stage.showShared(Qt::red);
         const QRect video = stage.video();
-        auto* cover = new QWidget(&stage.window);
-        if (c.opaque)
-            cover->setStyleSheet(QStringLiteral("background: rgb(250, 250, 0)"));
-        else
-            cover->setAttribute(Qt::WA_TranslucentBackground);
+        QWidget* cover = c.make(&stage.window);
         cover->setGeometry(video.x() - 10, video.y() - 10, 60, 50);
         cover->show();
         cover->raise();
-        const QRect covered(video.topLeft(), QSize(50, 40));
+        const bool opaque = c.through.isEmpty();
+        const QRect covered =
+            opaque ? QRect(video.topLeft(), QSize(50, 40)) : c.through.translated(video.topLeft());
         const QRect open(video.x() + 60, video.y() + 50, video.width() - 60, video.height() - 50);
-        const QColor underCover = c.opaque ? kYellow : QColor(Qt::blue);
-        // Shown over the picture already up, and over each picture after it.
-        if (c.opaque) {
+        const QColor underCover = opaque ? kYellow : QColor(Qt::blue);
+        if (opaque) {
             EXPECT_TRUE(waitUntil([&] { return stage.shows(covered, kYellow); }, 5000));
+            // On Wayland the first picture around it is Qt's, whose commit places the pieces.
+            EXPECT_TRUE(waitUntil(
+                [&] {
+                    stage.surface->present(stage.sharedPicture(Qt::cyan));
+                    return stage.shows(open, Qt::cyan);
+                },
+                5000));
+            deliverPosted();
         }
-        stage.surface->present(stage.sharedPicture(Qt::blue));
-        EXPECT_TRUE(waitUntil([&] { return stage.shows(open, Qt::blue); }, 5000));
+        // Shown over the picture already up, and over each picture after it; the pictures
+        // around an opaque cover still go straight to the server.
+        PaintCounter counter(stage.surface);
+        for (const QColor& colour : {QColor(Qt::blue), QColor(Qt::green), QColor(Qt::blue)}) {
+            stage.surface->present(stage.sharedPicture(colour));
+            EXPECT_TRUE(waitUntil([&] { return stage.shows(open, colour); }, 5000))
+                << "the picture around the cover is not " << colour.name().toStdString();
+        }
         EXPECT_TRUE(waitUntil([&] { return stage.shows(covered, underCover); }, 5000));
+        if (opaque) {
+            EXPECT_EQ(counter.paints, 0) << "Qt painted the picture around an opaque cover";
+        } else {
+            EXPECT_GE(counter.paints, 1) << "Qt did not paint the picture under the cover";
+        }
 
         // The cover gone, the whole picture shows, straight from the output again.
         delete cover;
         deliverPosted(); // Qt's repaint of what the cover left
         stage.showShared(Qt::green);
-        PaintCounter counter(stage.surface);
+        PaintCounter after(stage.surface);
         stage.surface->present(stage.sharedPicture(Qt::magenta));
         EXPECT_TRUE(waitUntil([&] { return stage.shows(stage.video(), Qt::magenta); }, 5000));
-        EXPECT_EQ(counter.paints, 0);
+        EXPECT_EQ(after.paints, 0);
+    }
+}
+
+TEST_P(ScreenOutputTest, APictureThatChangesLittleFromTheOneBeforeShowsWhole) {
+    // The server may be told to redraw only what changed: what changed must show, and so
+    // must what did not, whole, with the picture in one piece or around a cover.
+    for (const bool withCover : {false, true}) {
+        SCOPED_TRACE(withCover ? "around a cover" : "in one piece");
+        Stage stage(server());
+        const QRect video = stage.video();
+        QRect open = video;
+        if (withCover) {
+            auto* cover = new YellowWidget(&stage.window);
+            cover->setGeometry(video.x() - 10, video.y() - 10, 60, 50);
+            cover->show();
+            open = QRect(video.x() + 50, video.y(), video.width() - 50, video.height());
+        }
+        // Until a picture goes straight to the server (Qt paints none): the ones after it
+        // change only a little from the one up.
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                PaintCounter counter(stage.surface);
+                stage.surface->present(stage.sharedPicture(Qt::red));
+                deliverPosted();
+                return counter.paints == 0 && stage.shows(open, Qt::red);
+            },
+            5000))
+            << "no picture went straight to the server";
+        // A block across the cover's right edge and below it, where pieces meet.
+        const QRect block(40, 30, 30, 20);
+        auto changed = [&](QColor colour) {
+            QImage picture = stage.sharedPicture(Qt::red);
+            for (int y = block.top(); y <= block.bottom(); ++y)
+                for (int x = block.left(); x <= block.right(); ++x)
+                    picture.setPixel(x, y, colour.rgb());
+            return picture;
+        };
+        const QRect blockOnScreen = block.translated(video.topLeft()) & open;
+        for (const QColor& colour : {QColor(Qt::blue), QColor(Qt::green)}) {
+            stage.surface->present(changed(colour));
+            EXPECT_TRUE(waitUntil([&] { return stage.shows(blockOnScreen, colour); }, 5000))
+                << "the change to " << colour.name().toStdString() << " does not show";
+            EXPECT_TRUE(
+                stage.shows(QRect(open.x(), video.bottom() - 20, open.width(), 20), Qt::red))
+                << "what did not change is not shown whole";
+        }
+        stage.surface->present(stage.sharedPicture(Qt::red));
+        EXPECT_TRUE(waitUntil([&] { return stage.shows(open, Qt::red); }, 5000))
+            << "the change was not taken back";
     }
 }
 

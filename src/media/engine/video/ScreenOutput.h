@@ -13,10 +13,12 @@
 // Threads: the GUI thread, except imageMaker()'s function, called on the decode thread.
 
 #include <QImage>
+#include <QRegion>
 
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QWidget;
 
@@ -51,10 +53,13 @@ public:
     virtual void withdraw() = 0;
 
 protected:
-    // Whether anything could be drawn over `area`, the surface's place inside `host`: a
-    // widget stacked above the surface or one of its parents that overlaps it (even a
-    // see-through one, which Qt would draw over the picture), or a parent that cuts it off.
-    static bool obscured(const QWidget* surface, const QWidget* host, const QRect& area);
+    // What covers `area`, the surface's place inside `host`: the part of it under widgets
+    // stacked above the surface or one of its parents that paint every pixel they cover
+    // (the server's picture may go around them, Qt paints them), empty when nothing is over
+    // it. Nothing when Qt must compose the picture with what is over it: a see-through
+    // widget over it (Qt would draw it over the picture), or a parent that cuts it off.
+    static std::optional<QRegion> covered(const QWidget* surface, const QWidget* host,
+                                          const QRect& area);
 };
 
 } // namespace media::engine

@@ -4,6 +4,7 @@
 #include "ScreenOutput.h"
 
 #include <QEvent>
+#include <QLoggingCategory>
 #include <QPainter>
 
 namespace media::engine {
@@ -12,6 +13,10 @@ namespace {
 // Quiet time after the last picture put straight to the window before Qt repaints it.
 constexpr int kSettleMs = 150;
 } // namespace
+
+// Which way pictures go, each time it changes, for whoever asks (QT_LOGGING_RULES with
+// vestora.video.debug=true): silent otherwise.
+Q_LOGGING_CATEGORY(videoPath, "vestora.video", QtWarningMsg)
 
 VideoSurface::VideoSurface(QWidget* display, PictureBounds& bounds, QSize naturalSize)
     : QWidget(display)
@@ -51,11 +56,20 @@ QImage VideoSurface::present(QImage picture) {
         place();
     if (output)
         watchWindow();
-    if (output && isVisible() && output->put(current)) {
+    const bool direct = output && isVisible() && output->put(current);
+    if (direct) {
         wasPainted = true;
         settle.start();
     } else {
         update();
+    }
+    if (direct != wentDirect || !told) {
+        qCDebug(videoPath).noquote()
+            << parentWidget()->objectName() + QStringLiteral(": pictures ") +
+                   (direct ? QStringLiteral("straight to the display server")
+                           : QStringLiteral("through Qt"));
+        wentDirect = direct;
+        told = true;
     }
     if (!output)
         return picture;

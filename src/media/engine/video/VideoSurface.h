@@ -10,7 +10,9 @@
 // server instead, and Qt paints the surface only when asked to redraw it, when something
 // covers it, and once after pictures stop coming.
 //
-// It also tells the decode thread, through PictureBounds, how much room pictures have.
+// It also tells the decode thread, through PictureBounds, how much room pictures have, and
+// says in the log category vestora.video (debug) each time its pictures change the way
+// they go: straight to the display server or through Qt.
 //
 // Threads: GUI thread only (it is a widget). PictureBounds is the one thing it shares.
 
@@ -65,6 +67,8 @@ private:
     std::deque<QImage> lent; // put before `current`, still read by the display server
     bool wasPainted = false;
     std::unique_ptr<ScreenOutput> output;
+    bool wentDirect = false;   // the last picture went straight to the display server
+    bool told = false;         // whether the way pictures go has been logged yet
     QPointer<QWidget> watched; // the window whose paints wait for the server
     // Brings Qt's own image of the window up to date once pictures stop coming.
     QTimer settle;

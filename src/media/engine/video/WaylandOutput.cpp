@@ -1,6 +1,7 @@
 #include "WaylandOutput.h"
 
 #include "Layout.h"
+#include "PictureChange.h"
 #include "ShmPicturePool.h"
 
 #include <QGuiApplication>
@@ -69,34 +70,91 @@ public:
 
     std::vector<std::unique_ptr<Retired>> retired; // GUI thread only
 
+    // GUI thread: a buffer of the part `pixels` of the picture the pool calls `handle`,
+    // the whole picture's or one made of its rows, counted as the compositor's until it lets
+    // go of it.
+    wl_buffer* lend(std::uintptr_t handle, const QRect& pixels);
+
 protected:
     std::optional<std::uintptr_t> share(int fd, std::size_t bytes, QSize size,
                                         int bytesPerLine) override;
-    void unshare(std::uintptr_t handle) override {
-        wl_buffer_destroy(reinterpret_cast<wl_buffer*>(handle));
-    }
+    void unshare(std::uintptr_t handle) override;
+};
+
+// One picture's memory as the compositor has it: the buffer of the whole picture, and
+// buffers of parts of it (the same rows of the same memory, for pieces around what covers
+// the picture) made from its pool as pieces first ask for them. The picture is read once
+// the compositor has let go of every buffer of it that it was given. Made on any thread
+// (share()), freed on any thread once none is held (unshare()), used between on the GUI
+// thread.
+struct SharedPicture {
+    struct Part {
+        QRect pixels;
+        wl_buffer* buffer;
+    };
+    wl_shm_pool* pool;
+    QSize size;
+    int bytesPerLine;
+    wl_buffer* whole = nullptr;
+    std::vector<Part> parts{};
+    std::vector<wl_buffer*> held{}; // given to the compositor, not let go of yet
 };
 
 std::atomic<Compositor*> compositorState{nullptr};
 
-// GUI thread, in dispatch(): the compositor is done reading the buffer.
+// GUI thread, in dispatch(): the compositor is done reading one buffer of a picture.
 void onRelease(void* data, wl_buffer* buffer) {
-    static_cast<Compositor*>(data)->readAll(reinterpret_cast<std::uintptr_t>(buffer));
+    auto* picture = static_cast<SharedPicture*>(data);
+    std::erase(picture->held, buffer);
+    if (picture->held.empty())
+        compositorState.load()->readAll(reinterpret_cast<std::uintptr_t>(picture));
 }
 const wl_buffer_listener releaseListener{.release = onRelease};
 
+// XRGB8888: a little-endian 0xffRRGGBB word, as RGB32, with no alpha for the compositor to
+// blend.
+wl_buffer* makeBuffer(SharedPicture* picture, const QRect& pixels) {
+    wl_buffer* buffer = wl_shm_pool_create_buffer(
+        picture->pool, pixels.y() * picture->bytesPerLine + pixels.x() * 4, pixels.width(),
+        pixels.height(), picture->bytesPerLine, WL_SHM_FORMAT_XRGB8888);
+    wl_buffer_add_listener(buffer, &releaseListener, picture);
+    return buffer;
+}
+
 std::optional<std::uintptr_t> Compositor::share(int fd, std::size_t bytes, QSize size,
                                                 int bytesPerLine) {
-    // XRGB8888: a little-endian 0xffRRGGBB word, as RGB32, with no alpha for the
-    // compositor to blend. The request carries a copy of the descriptor; the compositor
-    // maps the memory itself.
-    wl_shm_pool* pool = wl_shm_create_pool(shm, fd, static_cast<std::int32_t>(bytes));
-    wl_buffer* buffer = wl_shm_pool_create_buffer(pool, 0, size.width(), size.height(),
-                                                  bytesPerLine, WL_SHM_FORMAT_XRGB8888);
-    wl_shm_pool_destroy(pool); // the buffer keeps the memory
+    // The request carries a copy of the descriptor; the compositor maps the memory itself.
+    auto* picture =
+        new SharedPicture{.pool = wl_shm_create_pool(shm, fd, static_cast<std::int32_t>(bytes)),
+                          .size = size,
+                          .bytesPerLine = bytesPerLine};
     close(fd);
-    wl_buffer_add_listener(buffer, &releaseListener, this);
-    return reinterpret_cast<std::uintptr_t>(buffer);
+    picture->whole = makeBuffer(picture, QRect(QPoint(0, 0), size));
+    return reinterpret_cast<std::uintptr_t>(picture);
+}
+
+void Compositor::unshare(std::uintptr_t handle) {
+    auto* picture = reinterpret_cast<SharedPicture*>(handle);
+    for (const SharedPicture::Part& part : picture->parts)
+        wl_buffer_destroy(part.buffer);
+    wl_buffer_destroy(picture->whole);
+    wl_shm_pool_destroy(picture->pool);
+    delete picture;
+}
+
+wl_buffer* Compositor::lend(std::uintptr_t handle, const QRect& pixels) {
+    auto* picture = reinterpret_cast<SharedPicture*>(handle);
+    wl_buffer* buffer = picture->whole;
+    if (pixels != QRect(QPoint(0, 0), picture->size)) {
+        auto part = std::find_if(picture->parts.begin(), picture->parts.end(),
+                                 [&](const SharedPicture::Part& p) { return p.pixels == pixels; });
+        if (part == picture->parts.end())
+            part = picture->parts.insert(part, {pixels, makeBuffer(picture, pixels)});
+        buffer = part->buffer;
+    }
+    if (std::find(picture->held.begin(), picture->held.end(), buffer) == picture->held.end())
+        picture->held.push_back(buffer);
+    return buffer;
 }
 
 void onGlobal(void* data, wl_registry* registry, std::uint32_t name, const char* interface,
@@ -232,109 +290,121 @@ WaylandOutput::WaylandOutput(QWidget* surface)
     : surface(surface) {}
 
 WaylandOutput::~WaylandOutput() {
-    dropSubsurface();
+    dropPieces();
 }
 
-bool WaylandOutput::placeInWindow(wl_surface** parent, QPoint* position, int* scale) const {
+bool WaylandOutput::placeInWindow(Place* place) const {
     QWidget* top = surface->window();
     QWindow* handle = top->windowHandle();
-    *parent = windowSurface(surface);
-    if (!*parent)
+    place->parent = windowSurface(surface);
+    if (!place->parent)
         return false;
     // The window's surface is in layout units times Qt's own scale (QT_SCALE_FACTOR) on
     // top of the compositor's; only the compositor's whole-number scale is a buffer's.
     const double ratio = surface->devicePixelRatioF();
     const double bufferScale = handle->handle()->devicePixelRatio();
-    *scale = static_cast<int>(std::lround(ratio));
-    if (*scale < 1 || ratio != *scale || bufferScale != ratio)
+    place->scale = static_cast<int>(std::lround(ratio));
+    if (place->scale < 1 || ratio != place->scale || bufferScale != ratio)
         return false;
     const QPoint inWindow = surface->mapTo(top, QPoint(0, 0));
-    if (obscured(surface, top, QRect(inWindow, surface->size())))
+    const std::optional<QRegion> covers = covered(surface, top, QRect(inWindow, surface->size()));
+    if (!covers)
         return false;
+    // A subsurface shows all of its buffer: around what covers part of the picture, the
+    // picture goes in pieces, each a subsurface of its own.
+    const QRegion shown =
+        QRegion(QRect(QPoint(0, 0), surface->size())) - covers->translated(-inWindow);
+    if (shown.isEmpty() || shown.rectCount() > kMaxPieces)
+        return false;
+    place->parts.assign(shown.begin(), shown.end());
     const QMargins frame = handle->frameMargins();
-    *position = inWindow + QPoint(frame.left(), frame.top());
+    place->position = inWindow + QPoint(frame.left(), frame.top());
+    place->size = surface->size();
     return true;
 }
 
-void WaylandOutput::makeSubsurface(wl_surface* parent) {
-    dropSubsurface();
+void WaylandOutput::makePieces(wl_surface* parent, std::size_t count) {
+    dropPieces();
     Compositor* state = compositorState.load();
-    child = wl_compositor_create_surface(state->compositor);
-    // No input: clicks on the picture are the window's.
-    wl_region* nothing = wl_compositor_create_region(state->compositor);
-    wl_surface_set_input_region(child, nothing);
-    wl_region_destroy(nothing);
-    // Above the window's surface; synchronised with it until the first picture.
-    subsurface = wl_subcompositor_get_subsurface(state->subcompositor, child, parent);
+    for (std::size_t i = 0; i < count; ++i) {
+        Piece piece;
+        piece.surface = wl_compositor_create_surface(state->compositor);
+        // No input: clicks on the picture are the window's.
+        wl_region* nothing = wl_compositor_create_region(state->compositor);
+        wl_surface_set_input_region(piece.surface, nothing);
+        wl_region_destroy(nothing);
+        // Above the window's surface; synchronised with it until the first picture.
+        piece.subsurface =
+            wl_subcompositor_get_subsurface(state->subcompositor, piece.surface, parent);
+        pieces.push_back(piece);
+    }
     parentSurface = parent;
-    placedAt = QPoint(INT_MIN, INT_MIN);
-    placedScale = 0;
-    placedSize = QSize();
+    placed = Place();
     shown = false;
 }
 
-void WaylandOutput::dropSubsurface() {
+void WaylandOutput::dropPieces() {
     if (placing) {
         wl_callback_destroy(placing);
         placing = nullptr;
     }
-    if (!subsurface)
+    if (pieces.empty())
         return;
     Compositor* state = compositorState.load();
     if (windowSurface(surface) != parentSurface) {
         // The window's surface is gone (the window destroyed or made anew), and the
-        // subsurface with it: nothing is left to show or to wait for.
-        wl_subsurface_destroy(subsurface);
-        wl_surface_destroy(child);
-        wl_display_flush(state->display);
-        child = nullptr;
-        subsurface = nullptr;
-        parentSurface = nullptr;
-        shown = false;
-        return;
+        // subsurfaces with it: nothing is left to show or to wait for.
+        for (const Piece& piece : pieces) {
+            wl_subsurface_destroy(piece.subsurface);
+            wl_surface_destroy(piece.surface);
+        }
+    } else {
+        withdraw();
+        for (const Piece& piece : pieces) {
+            auto retired =
+                std::make_unique<Retired>(Retired{.child = piece.surface,
+                                                  .subsurface = piece.subsurface,
+                                                  .frame = windowCommitted(parentSurface),
+                                                  .top = surface->window(),
+                                                  .window = parentSurface});
+            wl_callback_add_listener(retired->frame, &parentFrameListener, retired.get());
+            state->retired.push_back(std::move(retired));
+        }
     }
-    withdraw();
-    auto retired = std::make_unique<Retired>(Retired{.child = child,
-                                                     .subsurface = subsurface,
-                                                     .frame = windowCommitted(parentSurface),
-                                                     .top = surface->window(),
-                                                     .window = parentSurface});
-    wl_callback_add_listener(retired->frame, &parentFrameListener, retired.get());
-    state->retired.push_back(std::move(retired));
     wl_display_flush(state->display);
-    child = nullptr;
-    subsurface = nullptr;
+    pieces.clear();
     parentSurface = nullptr;
+    shown = false;
 }
 
 bool WaylandOutput::put(const QImage& picture) {
     Compositor* state = compositorState.load();
     state->dispatch();
-    wl_surface* parent = nullptr;
-    QPoint position;
-    int scale = 1;
-    if (!placeInWindow(&parent, &position, &scale)) {
+    Place place;
+    if (!placeInWindow(&place)) {
         withdraw();
         return false;
     }
-    if (parent != parentSurface)
-        makeSubsurface(parent);
+    if (place.parent != parentSurface || place.parts.size() != pieces.size())
+        makePieces(place.parent, place.parts.size());
     // A new place takes effect with the window's next commit: Qt paints this picture, and
-    // its commit carries the place; the pictures after it go to the subsurface.
-    if (position != placedAt || scale != placedScale || surface->size() != placedSize) {
+    // its commit carries the place; the pictures after it go to the subsurfaces.
+    if (place != placed) {
         withdraw();
-        wl_subsurface_set_position(subsurface, position.x(), position.y());
-        wl_surface_set_buffer_scale(child, scale);
-        // The picture has no alpha (XRGB8888): a compositor that leaves out what opaque
-        // surfaces cover need not draw the window under it. (sway 1.7 draws every surface
-        // in the damage regardless; its cost under our picture is the window's.)
-        wl_region* opaque = wl_compositor_create_region(state->compositor);
-        wl_region_add(opaque, 0, 0, surface->width(), surface->height());
-        wl_surface_set_opaque_region(child, opaque);
-        wl_region_destroy(opaque);
-        placedAt = position;
-        placedScale = scale;
-        placedSize = surface->size();
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            const QRect& part = place.parts[i];
+            const QPoint at = place.position + part.topLeft();
+            wl_subsurface_set_position(pieces[i].subsurface, at.x(), at.y());
+            wl_surface_set_buffer_scale(pieces[i].surface, place.scale);
+            // The picture has no alpha (XRGB8888): a compositor that leaves out what opaque
+            // surfaces cover need not draw the window under it. (sway 1.7 draws every
+            // surface in the damage regardless; its cost under our picture is the window's.)
+            wl_region* opaque = wl_compositor_create_region(state->compositor);
+            wl_region_add(opaque, 0, 0, part.width(), part.height());
+            wl_surface_set_opaque_region(pieces[i].surface, opaque);
+            wl_region_destroy(opaque);
+        }
+        placed = place;
         if (placing)
             wl_callback_destroy(placing);
         placing = windowCommitted(parentSurface);
@@ -343,37 +413,69 @@ bool WaylandOutput::put(const QImage& picture) {
         wl_display_flush(state->display);
         return false;
     }
-    // Until the window has committed the new place, the subsurface would show at the old
+    // Until the window has committed the new place, the subsurfaces would show at the old
     // one: Qt paints the pictures meanwhile.
     if (placing)
         return false;
-    if (picture.size() != devicePixels(surface->size(), scale)) {
+    if (picture.size() != devicePixels(surface->size(), place.scale)) {
         withdraw();
         return false;
     }
-    const std::optional<std::uintptr_t> buffer = state->put(picture);
-    if (!buffer) {
+    const std::optional<std::uintptr_t> handle = state->put(picture);
+    if (!handle) {
         withdraw(); // a plain picture: Qt paints it
         return false;
     }
-    if (!shown)
-        wl_subsurface_set_desync(subsurface);
-    wl_surface_attach(child, reinterpret_cast<wl_buffer*>(*buffer), 0, 0);
-    wl_surface_damage_buffer(child, 0, 0, picture.width(), picture.height());
-    wl_surface_commit(child);
+    // Only what changed since the picture up is for the compositor to redraw. The picture
+    // up is the one put last while the subsurfaces show ours: the one this picture replaces,
+    // not handed back yet, so still as it was put.
+    const QRect whole(QPoint(0, 0), picture.size());
+    QRegion damage(whole);
+    if (shown && lastPut.bits && lastPut.size == picture.size() &&
+        lastPut.bytesPerLine == picture.bytesPerLine()) {
+        if (unlookedPictures > 0) {
+            --unlookedPictures;
+        } else {
+            damage = changedPart(lastPut.bits, picture.constBits(), picture.size(),
+                                 picture.bytesPerLine());
+            // Filmed pictures change nearly all over, each time: looking costs more than it
+            // saves then, and the next few are damaged whole without a look.
+            qint64 changed = 0;
+            for (const QRect& r : damage)
+                changed += qint64(r.width()) * r.height();
+            if (changed * 4 >= qint64(whole.width()) * whole.height() * 3)
+                unlookedPictures = kUnlookedPictures;
+        }
+    }
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        const QRect& part = place.parts[i];
+        const QRect pixels(part.topLeft() * place.scale, part.size() * place.scale);
+        if (!shown)
+            wl_subsurface_set_desync(pieces[i].subsurface);
+        wl_surface_attach(pieces[i].surface, state->lend(*handle, pixels), 0, 0);
+        for (const QRect& changed : damage& pixels) {
+            const QRect inPiece = changed.translated(-pixels.topLeft());
+            wl_surface_damage_buffer(pieces[i].surface, inPiece.x(), inPiece.y(), inPiece.width(),
+                                     inPiece.height());
+        }
+        wl_surface_commit(pieces[i].surface);
+    }
     wl_display_flush(state->display);
     shown = true;
+    lastPut = {picture.constBits(), picture.size(), picture.bytesPerLine()};
     return true;
 }
 
 void WaylandOutput::withdraw() {
-    if (!subsurface || !shown)
+    if (pieces.empty() || !shown)
         return;
     // Synchronised: the null buffer is taken in with the window's next commit, which
     // carries what Qt paints there instead.
-    wl_subsurface_set_sync(subsurface);
-    wl_surface_attach(child, nullptr, 0, 0);
-    wl_surface_commit(child);
+    for (const Piece& piece : pieces) {
+        wl_subsurface_set_sync(piece.subsurface);
+        wl_surface_attach(piece.surface, nullptr, 0, 0);
+        wl_surface_commit(piece.surface);
+    }
     wl_display_flush(compositorState.load()->display);
     shown = false;
 }
@@ -381,13 +483,10 @@ void WaylandOutput::withdraw() {
 void WaylandOutput::beforeQtPaints() {
     if (!shown)
         return;
-    wl_surface* parent = nullptr;
-    QPoint position;
-    int scale = 1;
-    if (placeInWindow(&parent, &position, &scale) && parent == parentSurface &&
-        position == placedAt && scale == placedScale && surface->size() == placedSize)
+    Place place;
+    if (placeInWindow(&place) && place.parent == parentSurface && place == placed)
         return;
-    // Something now covers the picture, or it moved: Qt paints it in this paint.
+    // Something now covers the picture otherwise, or it moved: Qt paints it in this paint.
     withdraw();
     surface->update();
 }

@@ -5,14 +5,22 @@
 // window, so a new picture is one commit of a small surface, with damage limited to the
 // picture, and Qt never repaints the window for it.
 //
-// The subsurface is desynchronised while pictures come, so each commit shows at once. It
-// is taken down (a null buffer) synchronised with the window instead, so that it goes in
-// the same commit as what Qt paints in its place: no flash of an older picture between a
-// clip and the screen that follows, or while something is drawn over it. Qt paints the
-// picture itself whenever the subsurface cannot show it as Qt would: another widget over
-// it (Qt composes the two), a size or place that changed since the last picture, a device
-// pixel ratio that is not a whole number (a buffer's scale is), a window without a surface.
-// The subsurface takes no input: clicks reach the window as if it were not there.
+// Where widgets that paint every pixel they cover lie over part of the picture (the side
+// pane over the panel on a large screen), the picture goes around them in pieces: a
+// subsurface for each rectangle of it that nothing covers, each fed a buffer of those rows
+// of the same shared memory (a subsurface shows the whole of its buffer, and would hide
+// what Qt paints there). Qt paints the covers on the window below, as ever.
+//
+// The subsurfaces are desynchronised while pictures come, so each commit shows at once,
+// with damage on what changed since the picture before (PictureChange.h).
+// They are taken down (a null buffer) synchronised with the window instead, so that they
+// go in the same commit as what Qt paints in their place: no flash of an older picture
+// between a clip and the screen that follows, or while something is drawn over it. Qt
+// paints the picture itself whenever the subsurfaces cannot show it as Qt would: a widget
+// over it that lets it show through (Qt composes the two), a size, place or set of pieces
+// that changed since the last picture, a device pixel ratio that is not a whole number (a
+// buffer's scale is), a window without a surface. The subsurfaces take no input: clicks
+// reach the window as if they were not there.
 //
 // Used only where it is exact: Qt's Wayland platform, a compositor offering
 // wl_subcompositor and wl_compositor 4 or later. Anywhere else (XWayland, another
@@ -29,10 +37,13 @@
 #include <QImage>
 #include <QPoint>
 #include <QPointer>
+#include <QRect>
 #include <QSize>
 
+#include <climits>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class QWidget;
 struct wl_surface;
@@ -74,21 +85,49 @@ public:
     static std::size_t takenDownWaiting();
 
 private:
+    // Where the picture goes in the window: the window's surface, the video surface's place
+    // in it and its size (its units), the buffer scale, and the parts of the picture (in
+    // its layout units) that nothing covers, one piece each.
+    struct Place {
+        wl_surface* parent = nullptr;
+        QPoint position{INT_MIN, INT_MIN};
+        QSize size;
+        int scale = 0;
+        std::vector<QRect> parts;
+        bool operator==(const Place& other) const {
+            return position == other.position && size == other.size && scale == other.scale &&
+                   parts == other.parts;
+        }
+    };
+    // A piece of the picture on a subsurface of its own.
+    struct Piece {
+        wl_surface* surface = nullptr;
+        wl_subsurface* subsurface = nullptr;
+    };
+    // More pieces than this and Qt paints the picture: a cover that leaves it in shreds.
+    static constexpr int kMaxPieces = 8;
+
     explicit WaylandOutput(QWidget* surface);
-    // The window's surface and where the video surface lies in it, in its units; false
-    // when the subsurface cannot show the picture there as Qt would.
-    bool placeInWindow(wl_surface** parent, QPoint* position, int* scale) const;
-    void makeSubsurface(wl_surface* parent);
-    void dropSubsurface();
+    // Where the picture goes; false when the subsurfaces cannot show it there as Qt would.
+    bool placeInWindow(Place* place) const;
+    void makePieces(wl_surface* parent, std::size_t count);
+    void dropPieces();
     static void onPlaced(void* data, wl_callback* callback, std::uint32_t time);
 
     QWidget* surface;
     wl_surface* parentSurface = nullptr; // the window's, Qt's own
-    wl_surface* child = nullptr;
-    wl_subsurface* subsurface = nullptr;
-    QPoint placedAt;     // in the window's surface, as last set
-    QSize placedSize;    // in layout units, of the picture last shown
-    int placedScale = 0; // the buffer scale last set
+    std::vector<Piece> pieces;
+    Place placed; // as last set
+    // The pixels of the picture put last, to tell what the next one changes.
+    struct {
+        const uchar* bits = nullptr;
+        QSize size;
+        qsizetype bytesPerLine = 0;
+    } lastPut;
+    // Pictures still to be damaged whole without looking at what they change, after one
+    // that changed nearly all over.
+    int unlookedPictures = 0;
+    static constexpr int kUnlookedPictures = 12;
     // Asked when a new place was set; done once the window has committed it.
     wl_callback* placing = nullptr;
     bool shown = false;

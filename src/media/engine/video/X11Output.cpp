@@ -16,6 +16,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <optional>
+#include <vector>
 
 namespace media::engine {
 
@@ -194,6 +195,7 @@ bool X11Output::usable(std::uint32_t window) {
         xcb_free_gc(connection, gc);
     gc = 0;
     gcWindow = 0;
+    clip = QRegion();
     const std::optional<bool> fits = window ? windowFits(window) : std::nullopt;
     if (!fits)
         return false; // asked again next time
@@ -221,11 +223,25 @@ bool X11Output::put(const QImage& picture) {
     if (!host || !usable(static_cast<std::uint32_t>(host->effectiveWinId())))
         return false;
     const QPoint origin = surface->mapTo(host, QPoint(0, 0));
-    // Anything drawn over the picture is Qt's to compose: it paints the picture then.
-    if (obscured(surface, host, QRect(origin, surface->size())))
+    // What lets the picture show through is Qt's to compose: it paints the picture then.
+    const std::optional<QRegion> covers = covered(surface, host, QRect(origin, surface->size()));
+    if (!covers)
         return false;
     // The window's own pixels: layout units times the ratio Qt scales them by.
     const QRect area(devicePixels(origin, ratio), picture.size());
+    // Around what covers part of the picture, whose pixels Qt paints; exact only at a
+    // whole-number ratio, where a cover's edges fall on the window's pixels.
+    QRegion shown(area);
+    if (!covers->isEmpty()) {
+        const int scale = static_cast<int>(ratio);
+        if (scale != ratio)
+            return false;
+        for (const QRect& cover : *covers)
+            shown -= QRect(cover.topLeft() * scale, cover.size() * scale);
+        if (shown.isEmpty())
+            return false;
+    }
+    limitTo(shown == QRegion(area) ? QRegion() : shown);
 
     const std::optional<std::uintptr_t> segment = memory->put(picture);
     if (!segment)
@@ -259,6 +275,25 @@ void X11Output::sync() {
     --syncing;
     memory->readEvents();
     memory->allRead();
+}
+
+void X11Output::limitTo(const QRegion& region) {
+    if (region == clip)
+        return;
+    clip = region;
+    xcb_connection_t* connection = sharedMemory.load()->connection;
+    if (region.isEmpty()) {
+        const std::uint32_t none = XCB_NONE;
+        xcb_change_gc(connection, gc, XCB_GC_CLIP_MASK, &none);
+        return;
+    }
+    std::vector<xcb_rectangle_t> rectangles;
+    for (const QRect& r : region)
+        rectangles.push_back({static_cast<std::int16_t>(r.x()), static_cast<std::int16_t>(r.y()),
+                              static_cast<std::uint16_t>(r.width()),
+                              static_cast<std::uint16_t>(r.height())});
+    xcb_set_clip_rectangles(connection, XCB_CLIP_ORDERING_YX_BANDED, gc, 0, 0,
+                            static_cast<std::uint32_t>(rectangles.size()), rectangles.data());
 }
 
 int X11Output::syncsWaiting() {

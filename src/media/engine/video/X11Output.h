@@ -27,6 +27,7 @@
 #include "ScreenOutput.h"
 
 #include <QImage>
+#include <QRegion>
 
 #include <cstdint>
 #include <memory>
@@ -48,9 +49,11 @@ public:
     X11Output(const X11Output&) = delete;
     X11Output& operator=(const X11Output&) = delete;
 
-    // Puts `picture` at the surface's place in its window. False, and nothing sent, when
-    // the picture is not a shared image of the surface's size, the window is not one this
-    // output can draw into, or another widget overlaps the surface (Qt composes the two).
+    // Puts `picture` at the surface's place in its window, around the widgets over part of
+    // it that paint all they cover (the server draws nothing under them). False, and nothing
+    // sent, when the picture is not a shared image of the surface's size, the window is not
+    // one this output can draw into, or a widget over it lets it show through (Qt composes
+    // the two).
     bool put(const QImage& picture) override;
     // Any thread: whether `picture` is in memory shared with the server (made by
     // sharedImage()), and whether the server is done reading it (true for an image never
@@ -81,10 +84,13 @@ private:
     static std::optional<bool> windowFits(std::uint32_t window);
     // Whether pictures can go into `window`, with `gc` made for it when they can.
     bool usable(std::uint32_t window);
+    // Limits the pictures put to `region` of the window (its pixels), or to none when empty.
+    void limitTo(const QRegion& region);
 
     QWidget* surface;
     std::uint32_t gc = 0;       // none when the window cannot take our pictures
     std::uint32_t gcWindow = 0; // the window last looked at
+    QRegion clip;               // the part of the window pictures go to; empty: all of it
 };
 
 } // namespace media::engine
