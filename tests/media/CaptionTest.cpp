@@ -8,6 +8,9 @@
 #include "MediaFixture.h"
 
 #include <QCoreApplication>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -289,3 +292,55 @@ TEST_P(DamagedCaptions, Clip_playsToItsEnd_andTheLogNamesTheFile) {
 
 INSTANTIATE_TEST_SUITE_P(Files, DamagedCaptions, ::testing::ValuesIn(kDamaged),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// In the window's panel a 640x480 clip leaves 74 pixels beneath it: two lines of captions go
+// there, over no pixel of the picture (so its pictures keep going straight to the display
+// server), in letters a twentieth of the picture high or more, in a face with Hangul.
+TEST(CaptionLayout, TwoLines_fitBeneathThePicture_inLettersATwentiethOfItsHeight) {
+    const std::filesystem::path folder = caseFolder("layout");
+    std::filesystem::copy_file(makeClip("caption-layout.avi", {.width = 640,
+                                                               .height = 480,
+                                                               .fpsNum = kFps,
+                                                               .frames = 3,
+                                                               .audio = false}),
+                               folder / "main.avi");
+    writeText(folder / "main.srt",
+              "1\n00:00:00,000 --> 00:00:05,000\n남성 의상 EXAMPLE 아기 옷 어린이 옷 여성 의상 "
+              "전체 컬렉션 남성 의상 아기 옷 어린이 옷 여성 의상 전체 컬렉션 남성 의상 "
+              "아기 옷 어린이 옷\n");
+    Stage stage({700, 628});
+    stage.form.show();
+    openAndRead(stage, (folder / "main.avi").string());
+    stage.player->Play();
+    toFrame(stage, 1);
+    QWidget* view = stage.player->engine().captionSurface();
+    QWidget* picture = stage.player->engine().surface();
+    ASSERT_TRUE(view && picture && view->isVisible());
+    EXPECT_FALSE(view->geometry().intersects(picture->geometry()))
+        << "captions at " << view->geometry().y() << "+" << view->height() << ", picture ends at "
+        << picture->geometry().bottom();
+    EXPECT_TRUE(QRect(QPoint(), stage.panel->size()).contains(view->geometry()));
+    const QFontMetrics metrics(view->font());
+    EXPECT_TRUE(QFontInfo(view->font()).family().startsWith(QStringLiteral("Nanum")))
+        << QFontInfo(view->font()).family().toStdString();
+    for (const char* letters : {"한", "E"})
+        EXPECT_GE(metrics.tightBoundingRect(QString::fromUtf8(letters)).height(),
+                  picture->height() / 20)
+            << letters;
+    // Words that do not fit two lines end the second in an ellipsis: the white ink painted
+    // spans more than one line's height and no more than two.
+    const QImage painted = view->grab().toImage();
+    int firstInk = -1;
+    int lastInk = -1;
+    for (int y = 0; y < painted.height(); ++y)
+        for (int x = 0; x < painted.width(); ++x)
+            if (painted.pixel(x, y) == qRgb(255, 255, 255)) {
+                if (firstInk < 0)
+                    firstInk = y;
+                lastInk = y;
+                break;
+            }
+    const int line = metrics.tightBoundingRect(QStringLiteral("한글Égjy")).height();
+    EXPECT_GT(lastInk - firstInk + 1, line);
+    EXPECT_LE(lastInk - firstInk + 1, 2 * line);
+}

@@ -14,12 +14,11 @@ namespace media::engine {
 
 namespace {
 constexpr int kMaxLines = 2;
-// The em of the face against the picture's height: a twentieth and a fifth more, so that a
-// Hangul syllable (about 0.85 em) stands a twentieth of the picture high, and two lines
-// still fit the 74 pixels beneath a 640x480 clip in the window's panel.
-constexpr double kEmPerPictureHeight = 0.06;
 constexpr int kMinPixelSize = 9;
+constexpr int kPadding = 2;
 const QColor kBox(0, 0, 0, 210);
+// The letters that reach highest and lowest in both scripts: a line is as tall as their ink.
+const QString kReach = QStringLiteral("\uD55C\uAE00\u00C9gjy");
 
 QFont captionFont(int pixelSize) {
     QFont font;
@@ -30,8 +29,10 @@ QFont captionFont(int pixelSize) {
     return font;
 }
 
-int padding(const QFontMetrics& metrics) {
-    return std::max(2, metrics.height() / 8);
+// A line's ink, from the top of its highest letter to the foot of its lowest, as an offset
+// from the baseline.
+QRect lineInk(const QFontMetrics& metrics) {
+    return metrics.tightBoundingRect(kReach);
 }
 } // namespace
 
@@ -49,8 +50,15 @@ CaptionView::CaptionView(QWidget* display, QWidget* picture)
 }
 
 int CaptionView::pixelSizeFor(int pictureHeight) {
-    return std::max(kMinPixelSize,
-                    static_cast<int>(std::ceil(pictureHeight * kEmPerPictureHeight)));
+    // The smallest size whose capitals stand a twentieth of the picture high (Hangul stands
+    // higher still): measured, not assumed, so another face keeps the promise too.
+    const int wanted = std::max(1, pictureHeight / 20);
+    int size = std::max(kMinPixelSize, wanted);
+    while (QFontMetrics(captionFont(size)).tightBoundingRect(QStringLiteral("E")).height() <
+               wanted &&
+           size < 4 * wanted)
+        ++size;
+    return size;
 }
 
 void CaptionView::setText(const QString& text) {
@@ -85,7 +93,7 @@ void CaptionView::place() {
     const QFont font = captionFont(pixelSizeFor(shown.height()));
     setFont(font);
     const QFontMetrics metrics(font);
-    const int needed = kMaxLines * metrics.lineSpacing() + 2 * padding(metrics);
+    const int needed = kMaxLines * lineInk(metrics).height() + 2 * kPadding;
     const int below = area.bottom() - shown.bottom();
     // Beneath the picture where there is room; over its lower edge only where there is not.
     const int top =
@@ -99,7 +107,9 @@ void CaptionView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QFontMetrics metrics(font());
-    const int pad = padding(metrics);
+    const int pad = kPadding;
+    const QRect ink = lineInk(metrics);
+    const int step = ink.height();
     const int width = std::max(1, this->width() - 2 * pad);
 
     // Wrapped at words, two lines at most; what does not fit ends the second in an ellipsis.
@@ -123,16 +133,19 @@ void CaptionView::paintEvent(QPaintEvent*) {
         lines.append(metrics.elidedText(rest, Qt::ElideRight, width - 2 * pad));
     }
 
+    // One dark box round the lines, each line's box as wide as its words.
     painter.setFont(font());
-    int y = pad;
+    painter.setPen(Qt::white);
+    int top = 0;
     for (const QString& line : lines) {
         const int textWidth = metrics.horizontalAdvance(line);
-        const QRect box((this->width() - textWidth) / 2 - pad, y, textWidth + 2 * pad,
-                        metrics.lineSpacing());
-        painter.fillRect(box, kBox);
-        painter.setPen(Qt::white);
-        painter.drawText(box, Qt::AlignCenter, line);
-        y += metrics.lineSpacing();
+        const int left = (this->width() - textWidth) / 2;
+        const int boxTop = top == 0 ? 0 : top + pad;
+        const int boxBottom = top + pad + step + (&line == &lines.back() ? pad : 0);
+        painter.fillRect(QRect(left - 2 * pad, boxTop, textWidth + 4 * pad, boxBottom - boxTop),
+                         kBox);
+        painter.drawText(QPoint(left, top + pad - ink.top()), line);
+        top += step;
     }
 }
 
