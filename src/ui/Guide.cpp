@@ -57,10 +57,13 @@ constexpr PaneWord kPaneWords[] = {
     {"Stop", "정지"},
     {"Sound off", "소리 끔"},
     {"Sound on", "소리 켬"},
+    {"Captions off", "자막 끔"},
+    {"Captions on", "자막 켬"},
     {"Position", "위치"},
     {"Plays or pauses the film in the side pane.", "옆 화면의 영상을 재생하거나 일시 정지합니다."},
     {"Stops the film and goes back to its start.", "옆 화면의 영상을 멈추고 처음으로 돌아갑니다."},
     {"Switches the side pane's sound off or on.", "옆 화면의 소리를 끄거나 켭니다."},
+    {"Switches the side pane's captions off or on.", "옆 화면의 자막을 끄거나 켭니다."},
     {"Where the side pane's film is, in seconds.", "옆 화면 영상의 위치, 초 단위입니다."},
 };
 

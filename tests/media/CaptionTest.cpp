@@ -298,12 +298,10 @@ INSTANTIATE_TEST_SUITE_P(Files, DamagedCaptions, ::testing::ValuesIn(kDamaged),
 // server), in letters a twentieth of the picture high or more, in a face with Hangul.
 TEST(CaptionLayout, TwoLines_fitBeneathThePicture_inLettersATwentiethOfItsHeight) {
     const std::filesystem::path folder = caseFolder("layout");
-    std::filesystem::copy_file(makeClip("caption-layout.avi", {.width = 640,
-                                                               .height = 480,
-                                                               .fpsNum = kFps,
-                                                               .frames = 3,
-                                                               .audio = false}),
-                               folder / "main.avi");
+    std::filesystem::copy_file(
+        makeClip("caption-layout.avi",
+                 {.width = 640, .height = 480, .fpsNum = kFps, .frames = 3, .audio = false}),
+        folder / "main.avi");
     writeText(folder / "main.srt",
               "1\n00:00:00,000 --> 00:00:05,000\n남성 의상 EXAMPLE 아기 옷 어린이 옷 여성 의상 "
               "전체 컬렉션 남성 의상 아기 옷 어린이 옷 여성 의상 전체 컬렉션 남성 의상 "

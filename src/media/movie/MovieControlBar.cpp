@@ -39,12 +39,14 @@ MovieControlBar::MovieControlBar(QWidget* parent)
     , play(new MovieBarButton(MovieBarButton::Glyph::Play, this))
     , stop(new MovieBarButton(MovieBarButton::Glyph::Stop, this))
     , mute(new MovieBarButton(MovieBarButton::Glyph::Sound, this))
+    , captions(new MovieBarButton(MovieBarButton::Glyph::Captions, this))
     , track(new MovieTrackBar(this))
     , time(new QLabel(this)) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     play->setObjectName(QStringLiteral("playButton"));
     stop->setObjectName(QStringLiteral("stopButton"));
     mute->setObjectName(QStringLiteral("muteButton"));
+    captions->setObjectName(QStringLiteral("captionsButton"));
     track->setObjectName(QStringLiteral("positionBar"));
     time->setObjectName(QStringLiteral("timeLabel"));
     nameParts();
@@ -52,6 +54,7 @@ MovieControlBar::MovieControlBar(QWidget* parent)
     connect(play, &QAbstractButton::clicked, this, &MovieControlBar::playPauseClicked);
     connect(stop, &QAbstractButton::clicked, this, &MovieControlBar::stopClicked);
     connect(mute, &QAbstractButton::clicked, this, &MovieControlBar::muteClicked);
+    connect(captions, &QAbstractButton::clicked, this, &MovieControlBar::captionsClicked);
     setStatus({});
 }
 
@@ -64,6 +67,7 @@ void MovieControlBar::nameParts() {
     stop->setAccessibleDescription(tr("Stops the film and goes back to its start."));
     play->setAccessibleDescription(tr("Plays or pauses the film in the side pane."));
     mute->setAccessibleDescription(tr("Switches the side pane's sound off or on."));
+    captions->setAccessibleDescription(tr("Switches the side pane's captions off or on."));
     track->setAccessibleName(tr("Position"));
     track->setAccessibleDescription(tr("Where the side pane's film is, in seconds."));
 }
@@ -83,6 +87,10 @@ void MovieControlBar::setStatus(const Status& status) {
     // Sound can be switched off and on whether or not a clip is open: it holds for the next.
     mute->setGlyph(status.muted ? MovieBarButton::Glyph::Muted : MovieBarButton::Glyph::Sound);
     nameButton(mute, status.muted ? tr("Sound on") : tr("Sound off"));
+    captions->setEnabled(status.open && status.captions);
+    captions->setGlyph(status.captionsOn ? MovieBarButton::Glyph::Captions
+                                         : MovieBarButton::Glyph::CaptionsOff);
+    nameButton(captions, status.captionsOn ? tr("Captions off") : tr("Captions on"));
     track->setEnabled(status.open);
     time->setEnabled(status.open);
     play->setGlyph(status.playing ? MovieBarButton::Glyph::Pause : MovieBarButton::Glyph::Play);
@@ -104,14 +112,15 @@ void MovieControlBar::arrange() {
     play->setGeometry(QRect(QPoint(kMargin, kMargin), button));
     stop->setGeometry(QRect(QPoint(play->geometry().right() + 1, kMargin), button));
     mute->setGeometry(QRect(QPoint(stop->geometry().right() + 1, kMargin), button));
+    captions->setGeometry(QRect(QPoint(mute->geometry().right() + 1, kMargin), button));
 
     // The time keeps room for the widest text it shows in an hour-long clip.
     const int timeWidth =
         time->fontMetrics().horizontalAdvance(QStringLiteral("00:00 / 00:00")) + 2;
-    const int timeLeft = std::max(mute->geometry().right() + 1, width() - kMargin - timeWidth);
+    const int timeLeft = std::max(captions->geometry().right() + 1, width() - kMargin - timeWidth);
     time->setGeometry(timeLeft, kMargin, width() - kMargin - timeLeft, buttonHeight);
 
-    const int trackLeft = mute->geometry().right() + 1 + kGap;
+    const int trackLeft = captions->geometry().right() + 1 + kGap;
     track->setGeometry(trackLeft, kMargin, std::max(0, timeLeft - kGap - trackLeft), buttonHeight);
 }
 

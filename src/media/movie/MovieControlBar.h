@@ -1,9 +1,9 @@
 #pragma once
 // The movie control's bar, one row under the picture: the play/pause toggle, stop, the
-// sound on/off toggle, the position bar and the elapsed time against the clip's length ("0:03 /
-// 0:33"). It shows what it is told and reports clicks; the control decides what they do.
-// Its words go through Qt's translation (tr), and are named again when the program's
-// language changes (the window's guide gives them in Korean on the Korean screens).
+// sound on/off toggle, the captions on/off toggle, the position bar and the elapsed time against
+// the clip's length ("0:03 / 0:33"). It shows what it is told and reports clicks; the control
+// decides what they do. Its words go through Qt's translation (tr), and are named again when the
+// program's language changes (the window's guide gives them in Korean on the Korean screens).
 
 #include <QWidget>
 
@@ -29,7 +29,9 @@ public:
         std::int64_t position = 0;
         std::int64_t length = 0; // frames; 0 while unknown
         double framesPerSecond = 0.0;
-        bool muted = false; // the sound toggle offers sound on rather than off
+        bool muted = false;     // the sound toggle offers sound on rather than off
+        bool captions = false;  // the clip has captions: the captions toggle works
+        bool captionsOn = true; // the captions toggle offers captions off rather than on
     };
     void setStatus(const Status& status);
 
@@ -39,6 +41,7 @@ public:
     MovieBarButton* playButton() const { return play; }
     MovieBarButton* stopButton() const { return stop; }
     MovieBarButton* muteButton() const { return mute; }
+    MovieBarButton* captionsButton() const { return captions; }
     MovieTrackBar* trackBar() const { return track; }
     QLabel* timeLabel() const { return time; }
 
@@ -49,6 +52,7 @@ signals:
     void playPauseClicked();
     void stopClicked();
     void muteClicked();
+    void captionsClicked();
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -62,6 +66,7 @@ private:
     MovieBarButton* play = nullptr;
     MovieBarButton* stop = nullptr;
     MovieBarButton* mute = nullptr;
+    MovieBarButton* captions = nullptr;
     MovieTrackBar* track = nullptr;
     QLabel* time = nullptr;
 };
