@@ -97,7 +97,6 @@ if [ "$ratio" != 1 ]; then
     QT_SCALE_FACTOR=$ratio start_app "$dir/vestora"
     wait_window "Vestora 05 Vol. 1 "
     CLIENT_X=0 CLIENT_Y=0 OUTER_W=1280 OUTER_H=1024 # the layout's own units
-    screen_start() { centred 650 504; crop "$E2E_TMP/shot.png" 0 0 1 1 "$E2E_TMP/x.png"; }
     layout
     sleep_until_up() { shot && [ "$(convert "$E2E_TMP/shot.png" -format '%k' info:)" -gt 50 ]; }
     poll 30 sleep_until_up || fail "nothing on the screen"

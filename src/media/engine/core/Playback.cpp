@@ -14,6 +14,7 @@
 
 #include <QPointer>
 
+#include <pthread.h>
 #include <thread>
 
 namespace media::engine {
@@ -147,6 +148,7 @@ void Playback::startCaptions(Session& s, const std::string& path) {
     CaptionView* receiver = s.captionView;
     s.captionReader =
         std::jthread([this, raw, receiver, path, language = captionLanguage](std::stop_token stop) {
+            pthread_setname_np(pthread_self(), "clip-captions");
             CaptionSource source = readCaptions(path, language, stop);
             if (stop.stop_requested())
                 return;
