@@ -358,6 +358,7 @@ TEST_F(MoviePlayback, CaptionsButton_switchesThePanesCaptions_andNamesWhatItDoes
     EXPECT_FALSE(control().engine().captionSurface()->isVisible());
     QTest::mouseClick(bar().captionsButton(), Qt::LeftButton);
     EXPECT_EQ(bar().captionsButton()->accessibleName(), QStringLiteral("Captions off"));
+    // The position is read from the clock; the words follow at the presenter's turn.
+    EXPECT_TRUE(waitUntil([&] { return control().engine().captionText() == "In the pane"; }));
     EXPECT_TRUE(control().engine().captionSurface()->isVisible());
-    EXPECT_EQ(control().engine().captionText(), QStringLiteral("In the pane"));
 }
