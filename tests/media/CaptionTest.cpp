@@ -258,6 +258,23 @@ TEST(CaptionsAcross, Off_hidesTheCaptions_forThisClipAndTheNext) {
     EXPECT_FALSE(stage.player->CaptionsOn());
 }
 
+// A package's clip names are links into the site's directory: the captions its author puts
+// beside the clip there are found through the link.
+TEST(CaptionsAcross, ClipNameThatLinks_findsTheCaptionsBesideItsFile) {
+    const std::filesystem::path site = caseFolder("site");
+    const std::filesystem::path program = caseFolder("program");
+    std::filesystem::copy_file(sourceClip(), site / "main_eng.avi");
+    writeText(site / "main_eng.vtt", kEnglishVtt);
+    std::filesystem::create_symlink(site / "main_eng.avi", program / "main_eng.avi");
+    Stage stage;
+    stage.form.show();
+    openAndRead(stage, (program / "main_eng.avi").string());
+    ASSERT_TRUE(stage.player->engine().hasCaptions());
+    stage.player->Play();
+    toFrame(stage, 9);
+    EXPECT_EQ(shownText(*stage.player), "The whole collection");
+}
+
 namespace {
 struct DamagedCase {
     const char* name;

@@ -166,13 +166,23 @@ double pictureZero(AVFormatContext* format) {
 } // namespace
 
 std::vector<std::string> captionFilesFor(const std::string& clipPath) {
-    const std::filesystem::path clip(clipPath);
+    // Beside the clip's name first, then beside the file it links to: a package's clip
+    // names are links into the site's own directory, where its author puts the captions.
+    std::vector<std::filesystem::path> clips{clipPath};
+    std::error_code error;
+    if (std::filesystem::is_symlink(clipPath, error)) {
+        const std::filesystem::path target = std::filesystem::canonical(clipPath, error);
+        if (!error)
+            clips.push_back(target);
+    }
     std::vector<std::string> files;
-    for (const Extension& e : kCaptionFiles) {
-        std::filesystem::path file = clip;
-        file.replace_extension(e.suffix);
-        if (file != clip)
-            files.push_back(file.string());
+    for (const std::filesystem::path& clip : clips) {
+        for (const Extension& e : kCaptionFiles) {
+            std::filesystem::path file = clip;
+            file.replace_extension(e.suffix);
+            if (file != clip)
+                files.push_back(file.string());
+        }
     }
     return files;
 }

@@ -29,7 +29,8 @@ struct CaptionSource {
     std::string problem; // why a caption file gave nothing, in plain words ("" if it did)
 };
 
-// The caption files a clip may have beside it, in the order they are tried.
+// The caption files a clip may have beside it, in the order they are tried; for a clip
+// name that is a link, those beside the file it leads to follow.
 std::vector<std::string> captionFilesFor(const std::string& clipPath);
 
 // The clip's captions: a file beside it, else a text stream inside it in `language`
