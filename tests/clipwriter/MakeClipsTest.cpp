@@ -105,6 +105,15 @@ TEST(MakeClips, DefaultsToFullSizeAtFifteenFramesPerSecond) {
               (QStringList{"main_eng.avi", "main_eng.vtt"}));
 }
 
+TEST(MakeClips, NoCaptions_writesTheClipAlone) {
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    const ToolRun run = makeClips(
+        {temp.path(), "--fps", "300", "--size", "64x48", "--only", "main.avi", "--no-captions"});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(QDir(temp.path()).entryList(QDir::Files), QStringList{"main.avi"});
+}
+
 TEST(MakeClips, FolderThatCannotBeMade_failsWithAMessage) {
     QTemporaryDir temp;
     ASSERT_TRUE(temp.isValid());
