@@ -6,12 +6,12 @@
 // cannot be used is said in the kiosk's log and the clip plays to its end without captions.
 
 #include "MediaFixture.h"
+#include "Spawn.h"
 
 #include <QCoreApplication>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QImage>
-#include <QProcess>
 #include <QStandardPaths>
 
 #include <filesystem>
@@ -105,28 +105,24 @@ std::string clipFor(const CaptionCase& c) {
         std::filesystem::copy_file(sourceClip(), clip);
         return clip.string();
     }
-    const QString tool = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
-    if (tool.isEmpty())
+    if (QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty())
         return {};
     // Matroska, under an AVI clip's name: the player finds the format from the content.
-    QStringList args{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"),
-                     QString::fromStdString(sourceClip())};
+    std::vector<std::string> args{"ffmpeg", "-v", "error", "-i", sourceClip()};
     for (const auto& file : c.files)
-        args << QStringLiteral("-i") << QString::fromStdString((folder / file.first).string());
-    args << QStringLiteral("-map") << QStringLiteral("0:v");
+        args.insert(args.end(), {"-i", (folder / file.first).string()});
+    args.insert(args.end(), {"-map", "0:v"});
     for (std::size_t i = 0; i < c.files.size(); ++i)
-        args << QStringLiteral("-map") << QString::number(i + 1);
+        args.insert(args.end(), {"-map", std::to_string(i + 1)});
     for (std::size_t i = 0; i < c.files.size(); ++i)
-        args << QStringLiteral("-metadata:s:s:%1").arg(i)
-             << QStringLiteral("language=") + QString::fromStdString(c.files[i].first.substr(0, 3));
-    args << QStringLiteral("-c:v") << QStringLiteral("copy") << QStringLiteral("-c:s")
-         << QStringLiteral("srt") << QStringLiteral("-f") << QStringLiteral("matroska")
-         << QString::fromStdString(clip.string());
-    QProcess ffmpeg;
-    ffmpeg.start(tool, args);
-    if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0)
+        args.insert(args.end(), {"-metadata:s:s:" + std::to_string(i),
+                                 "language=" + c.files[i].first.substr(0, 3)});
+    args.insert(args.end(), {"-c:v", "copy", "-c:s", "srt", "-f", "matroska", clip.string()});
+    // Started as the other tests start programs (Spawn.h says why not with QProcess).
+    const std::optional<testsupport::Finished> ffmpeg = testsupport::runToEnd(args, 60000);
+    if (!ffmpeg || ffmpeg->exitCode != 0)
         ADD_FAILURE() << "ffmpeg could not write " << clip << ": "
-                      << ffmpeg.readAllStandardError().toStdString();
+                      << (ffmpeg ? ffmpeg->output : std::string("it did not run"));
     for (const auto& file : c.files)
         std::filesystem::remove(folder / file.first); // only the stream is left to read
     return clip.string();
