@@ -42,10 +42,12 @@ function(vestora_make_missing_clips dir)
         if(NOT name STREQUAL "-")
             set(only --only ${name})
         endif()
-        # Drawing the clips needs the GUI library but never a display.
+        # Drawing the clips needs the GUI library but never a display. The installed layouts
+        # hold the clips alone for now: their caption files are not yet linked or laid down
+        # by the packages.
         execute_process(
             COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen
-                    "${VESTORA_MAKE_CLIPS}" "${dir}" ${only}
+                    "${VESTORA_MAKE_CLIPS}" "${dir}" ${only} --no-captions
             RESULT_VARIABLE result)
         if(NOT result EQUAL 0)
             message(FATAL_ERROR "Making the demo clips in ${dir} failed: ${result}")

@@ -40,10 +40,15 @@ void StartupReport::startCheck() {
         const auto problems = media::checkClips(
             dir,
             [](const media::ClipVerdict& verdict) {
-                if (verdict.status != media::ClipVerdict::Status::Ok)
-                    platform::kioskLog(QStringLiteral("clip %1: %2")
-                                           .arg(QString::fromStdString(verdict.path),
-                                                media::verdictText(verdict)));
+                if (!verdict.needsAttention())
+                    return;
+                QString text = media::verdictText(verdict);
+                const auto captions = verdict.captions.status;
+                if (captions == media::ClipVerdict::Captions::Status::Unreadable ||
+                    captions == media::ClipVerdict::Captions::Status::PastEnd)
+                    text += QStringLiteral("; ") + media::captionsText(verdict);
+                platform::kioskLog(
+                    QStringLiteral("clip %1: %2").arg(QString::fromStdString(verdict.path), text));
             },
             stop);
         if (!problems)

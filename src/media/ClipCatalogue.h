@@ -50,6 +50,21 @@ constexpr int endMark(Clip clip, Language language) {
     return language == Language::Korean ? e.koreanEndMark : e.englishEndMark;
 }
 
+// The language a clip file speaks, from its name as the catalogue gives it (a path ending in
+// an English clip's name is English; any other clip is taken to be Korean, the collection's
+// first language).
+constexpr Language clipLanguage(std::string_view path) {
+    for (const auto& e : kCatalogue)
+        if (path.ends_with(e.englishFile))
+            return Language::English;
+    return Language::Korean;
+}
+
+// ISO 639-2, as containers tag their streams' language.
+constexpr std::string_view languageCode(Language language) {
+    return language == Language::Korean ? "kor" : "eng";
+}
+
 // A clip's path: the program directory followed directly by the clip's name, nothing
 // added or removed between them (a program at the root gives "//main.avi").
 inline std::string clipPath(std::string_view appDir, Clip clip, Language language) {

@@ -11,6 +11,7 @@
 #include "ProgramPath.h"
 
 #include <QFile>
+#include <QKeyEvent>
 
 namespace {
 // The time a visitor has for the second press that ends the program by keys.
@@ -69,8 +70,8 @@ void TForm1::setUpGuide() {
         b_korean,           b_english,           title,     manImage,     womanImage,
         childbabyImage,     childbabyImage1,     title_eng, manImage_eng, womanImage_eng,
         childbabyImage_eng, childbabyImage1_eng, back,      close};
-    for (const char* name :
-         {"playButton", "stopButton", "muteButton", "softerButton", "louderButton"})
+    for (const char* name : {"playButton", "stopButton", "muteButton", "softerButton",
+                             "louderButton", "captionsButton"})
         if (auto* paneButton = ActiveMovie1->findChild<QWidget*>(QLatin1String(name)))
             order.push_back(paneButton);
     for (qsizetype i = 1; i < order.size(); ++i)
@@ -100,6 +101,18 @@ void TForm1::setUpGuide() {
     quiet->setObjectName(QStringLiteral("quietTimer"));
     quiet->setInterval(kQuietCheckMs);
     connect(quiet, &TTimer::onTimer, this, [this](QObject*) { quietCheck(); });
+}
+
+void TForm1::keyPressEvent(QKeyEvent* event) {
+    // A key no control took comes here; C with no modifier is the captions' key, as in most
+    // players. Held down, it switches once.
+    if (event->key() == Qt::Key_C && !(event->modifiers() & ~Qt::KeypadModifier)) {
+        if (!event->isAutoRepeat())
+            MediaPlayer1->setCaptionsOn(!MediaPlayer1->CaptionsOn());
+        event->accept();
+        return;
+    }
+    TForm::keyPressEvent(event);
 }
 
 void TForm1::quietCheck() {

@@ -50,6 +50,10 @@ public slots:
     void b_koreanClick(QObject* Sender);
     void b_englishClick(QObject* Sender);
 
+protected:
+    // C switches the panel's captions off and on, for this clip and the next.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     // The Close button's name shadows QWidget::close(), which this window never calls.
     using Ui::TForm1::close;

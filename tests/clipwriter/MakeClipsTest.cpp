@@ -47,6 +47,18 @@ TEST(MakeClips, WritesEveryCatalogueClip_withItsEndMarkAsFrameCount) {
             const std::string path = media::clipPath(dir.toStdString(), entry.clip, language);
             expectedFiles << QString::fromUtf8(media::clipName(entry.clip, language).substr(1));
             SCOPED_TRACE(path);
+            // Its captions beside it: SubRip for a Korean clip, WebVTT for an English one,
+            // two cues each (check-clips reads them as the player does).
+            const bool korean = language == media::Language::Korean;
+            QString captions = expectedFiles.back();
+            captions.replace(QStringLiteral(".avi"),
+                             korean ? QStringLiteral(".srt") : QStringLiteral(".vtt"));
+            expectedFiles << captions;
+            QFile captionFile(dir + QLatin1Char('/') + captions);
+            ASSERT_TRUE(captionFile.open(QIODevice::ReadOnly));
+            const QByteArray text = captionFile.readAll();
+            EXPECT_EQ(text.startsWith("WEBVTT\n"), !korean);
+            EXPECT_EQ(text.count("-->"), 2);
 
             const ClipFacts facts = probeClip(path, true);
             EXPECT_EQ(facts.videoCodec, "mpeg4");
@@ -61,13 +73,14 @@ TEST(MakeClips, WritesEveryCatalogueClip_withItsEndMarkAsFrameCount) {
             EXPECT_EQ(facts.packetTimestamps.back(), endMark - 1);
             EXPECT_TRUE(facts.hasAudio);
             EXPECT_EQ(facts.audioSamples, clipwriter::audioSamplesFor(endMark, 300, 1));
-            EXPECT_TRUE(run.out.contains(expectedFiles.back()))
+            EXPECT_TRUE(run.out.contains(expectedFiles[expectedFiles.size() - 2]))
                 << "a progress line names each clip";
         }
     }
     expectedFiles.sort();
     QStringList written = QDir(dir).entryList(QDir::Files, QDir::Name);
-    EXPECT_EQ(written, expectedFiles) << "ten clips and nothing half-written beside them";
+    EXPECT_EQ(written, expectedFiles)
+        << "ten clips and their captions, and nothing half-written beside them";
 }
 
 TEST(MakeClips, DefaultsToFullSizeAtFifteenFramesPerSecond) {
@@ -88,7 +101,17 @@ TEST(MakeClips, DefaultsToFullSizeAtFifteenFramesPerSecond) {
     EXPECT_EQ(facts.decodedFrames, endMark);
     EXPECT_EQ(facts.audioRate, 22050);
     EXPECT_EQ(facts.audioSamples, clipwriter::audioSamplesFor(endMark, 15, 1));
-    EXPECT_EQ(QDir(temp.path()).entryList(QDir::Files), QStringList{"main_eng.avi"});
+    EXPECT_EQ(QDir(temp.path()).entryList(QDir::Files, QDir::Name),
+              (QStringList{"main_eng.avi", "main_eng.vtt"}));
+}
+
+TEST(MakeClips, NoCaptions_writesTheClipAlone) {
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    const ToolRun run = makeClips(
+        {temp.path(), "--fps", "300", "--size", "64x48", "--only", "main.avi", "--no-captions"});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(QDir(temp.path()).entryList(QDir::Files), QStringList{"main.avi"});
 }
 
 TEST(MakeClips, FolderThatCannotBeMade_failsWithAMessage) {

@@ -18,8 +18,6 @@
 #include "Pipeline.h"
 #include "RiffEdit.h"
 
-#include <QTemporaryFile>
-
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -48,35 +46,6 @@ long statusKiB(const char* field) {
 void resetPeak() {
     std::ofstream("/proc/self/clear_refs") << "5";
 }
-
-// What the process writes on standard error while it lives (the kiosk's log).
-class StandardErrorCapture {
-public:
-    StandardErrorCapture() {
-        file.open();
-        std::fflush(stderr);
-        saved = ::dup(STDERR_FILENO);
-        ::dup2(file.handle(), STDERR_FILENO);
-    }
-    ~StandardErrorCapture() { restore(); }
-    std::string text() {
-        restore();
-        file.seek(0);
-        return file.readAll().toStdString();
-    }
-
-private:
-    void restore() {
-        if (saved < 0)
-            return;
-        std::fflush(stderr);
-        ::dup2(saved, STDERR_FILENO);
-        ::close(saved);
-        saved = -1;
-    }
-    QTemporaryFile file;
-    int saved = -1;
-};
 
 using namespace media::engine;
 

@@ -48,14 +48,18 @@ TEST(Lifecycle, Open_closesTheClipOpenBefore) {
     stage.player->Open();
     stage.player->Play();
     stage.clockToFrame(5, 15, 1);
-    ASSERT_TRUE(waitFor([&] { return stage.player->Position() == 5; }));
+    ASSERT_TRUE(waitFor(
+        [&] { return stage.player->Position() == 5 && stage.player->engine().captionsRead(); }));
     EXPECT_EQ(threadCount(), threadsBefore + 1);
 
     stage.player->setFileName(otherClip());
     stage.player->Open();
     EXPECT_EQ(stage.player->Position(), 0);
+    // The captions' reader is done once it has said what it found.
+    ASSERT_TRUE(waitFor([&] { return stage.player->engine().captionsRead(); }));
     EXPECT_EQ(threadCount(), threadsBefore + 1);
-    EXPECT_EQ(stage.panel->findChildren<QWidget*>().size(), 1); // one video surface
+    // One video surface and the captions beneath it.
+    EXPECT_EQ(stage.panel->findChildren<QWidget*>().size(), 2);
     EXPECT_EQ(stage.playToRest(), 33);
 }
 

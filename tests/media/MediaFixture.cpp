@@ -9,8 +9,10 @@
 #include <QFile>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 namespace {
 // A decode thread left behind, still stuck inside a library when a test process ends, ends
@@ -114,6 +116,32 @@ int shownPatternIndex(TMediaPlayer& player) {
     if (!surface)
         return -1;
     return clipwriter::readTestPattern(surface->grab().toImage());
+}
+
+StandardErrorCapture::StandardErrorCapture() {
+    file.open();
+    std::fflush(stderr);
+    saved = ::dup(STDERR_FILENO);
+    ::dup2(file.handle(), STDERR_FILENO);
+}
+
+StandardErrorCapture::~StandardErrorCapture() {
+    restore();
+}
+
+std::string StandardErrorCapture::text() {
+    restore();
+    file.seek(0);
+    return file.readAll().toStdString();
+}
+
+void StandardErrorCapture::restore() {
+    if (saved < 0)
+        return;
+    std::fflush(stderr);
+    ::dup2(saved, STDERR_FILENO);
+    ::close(saved);
+    saved = -1;
 }
 
 } // namespace mediatest

@@ -12,6 +12,7 @@
 #include "Playback.h"
 
 #include <QByteArray>
+#include <QTemporaryFile>
 #include <QWidget>
 
 #include <cstdint>
@@ -56,5 +57,18 @@ bool waitFor(const std::function<bool()>& condition, int timeoutMs = 10000);
 
 // The test-pattern index shown by the player's video surface right now (-1: none).
 int shownPatternIndex(TMediaPlayer& player);
+
+// What the process writes on standard error while it lives (the kiosk's log).
+class StandardErrorCapture {
+public:
+    StandardErrorCapture();
+    ~StandardErrorCapture();
+    std::string text();
+
+private:
+    void restore();
+    QTemporaryFile file;
+    int saved = -1;
+};
 
 } // namespace mediatest

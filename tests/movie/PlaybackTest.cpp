@@ -315,3 +315,50 @@ TEST_F(MoviePlayback, EmptyFileName_closesTheClip) {
     EXPECT_NO_THROW(pane->Run());
     EXPECT_EQ(control().position(), std::nullopt);
 }
+
+// A clip with captions beside it shows them in the pane from their time; the bar's captions
+// toggle, named by what it does next, hides and shows them and holds for the next clip. A
+// clip without captions leaves the toggle disabled, so the keys pass it by.
+TEST_F(MoviePlayback, CaptionsButton_switchesThePanesCaptions_andNamesWhatItDoes) {
+    const QString captioned = scratchPath(QStringLiteral("captioned.avi"));
+    QFile::remove(captioned);
+    ASSERT_TRUE(QFile::copy(clip, captioned));
+    QFile vtt(scratchPath(QStringLiteral("captioned.vtt")));
+    ASSERT_TRUE(vtt.open(QIODevice::WriteOnly));
+    vtt.write("WEBVTT\n\n00:00.200 --> 00:00.600\nIn the pane\n");
+    vtt.close();
+    showStage();
+
+    pane->setFileName(clip);
+    ASSERT_TRUE(waitUntil([&] { return control().engine().captionsRead(); }));
+    EXPECT_FALSE(bar().captionsButton()->isEnabled());
+
+    pane->setFileName(captioned);
+    ASSERT_TRUE(waitUntil([&] { return bar().captionsButton()->isEnabled(); }));
+    EXPECT_EQ(bar().captionsButton()->accessibleName(), QStringLiteral("Captions off"));
+    EXPECT_EQ(bar().captionsButton()->glyph(), Glyph::Captions);
+    pane->Run();
+    advanceFrames(4); // 0.27 s
+    ASSERT_TRUE(waitUntil([&] { return control().engine().captionText() == "In the pane"; }));
+    QWidget* view = control().engine().captionSurface();
+    ASSERT_TRUE(view && view->isVisible());
+    EXPECT_TRUE(control().display()->rect().contains(view->geometry()));
+
+    QTest::mouseClick(bar().captionsButton(), Qt::LeftButton);
+    EXPECT_EQ(bar().captionsButton()->accessibleName(), QStringLiteral("Captions on"));
+    EXPECT_EQ(bar().captionsButton()->glyph(), Glyph::CaptionsOff);
+    EXPECT_FALSE(view->isVisible());
+    EXPECT_EQ(control().engine().captionText(), QString());
+
+    pane->setFileName(captioned); // the next clip: still off
+    ASSERT_TRUE(waitUntil([&] { return control().engine().captionsRead(); }));
+    pane->Run();
+    advanceFrames(4);
+    ASSERT_TRUE(positionReaches(4));
+    EXPECT_FALSE(control().engine().captionSurface()->isVisible());
+    QTest::mouseClick(bar().captionsButton(), Qt::LeftButton);
+    EXPECT_EQ(bar().captionsButton()->accessibleName(), QStringLiteral("Captions off"));
+    // The position is read from the clock; the words follow at the presenter's turn.
+    EXPECT_TRUE(waitUntil([&] { return control().engine().captionText() == "In the pane"; }));
+    EXPECT_TRUE(control().engine().captionSurface()->isVisible());
+}

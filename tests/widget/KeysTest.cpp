@@ -416,6 +416,26 @@ TEST_F(Keys, aHeldEnterPressesOnce) {
     expectScreen(Screen::KoreanSelection);
 }
 
+// C switches the panel's captions off and on wherever the focus is, once however long it is
+// held, and the choice holds for the clips after; with Control it is no captions key.
+TEST_F(Keys, cSwitchesThePanelsCaptionsOnceAHold) {
+    TMediaPlayer* player = TForm1Inspector::player(form);
+    ASSERT_TRUE(player->CaptionsOn());
+    run({"b_english"});
+    press(Qt::Key_C);
+    EXPECT_FALSE(player->CaptionsOn());
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_C, Qt::NoModifier, QStringLiteral("c"), true);
+    QApplication::sendEvent(QApplication::focusWidget() ? QApplication::focusWidget() : form,
+                            &repeat);
+    EXPECT_FALSE(player->CaptionsOn());
+    press(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_FALSE(player->CaptionsOn());
+    run({"tick@153", "manImage_eng"});
+    EXPECT_FALSE(player->CaptionsOn());
+    press(Qt::Key_C);
+    EXPECT_TRUE(player->CaptionsOn());
+}
+
 // What the voice says of the screens and the introduction (every screen and clip, in both
 // languages: NarrationTest.cpp), as the voice tests below meet them.
 const std::string orientationAtStart =
@@ -532,11 +552,13 @@ TEST_F(Keys, theVoiceRepeatsAndFallsSilentByItsKeysAndNamesThePaneInTheScreensLa
     // Sound can be switched whether or not the pane has a clip open, so its button takes the focus.
     element("muteButton")->setFocus();
     EXPECT_EQ(heard(), Said{"소리 끔"});
+    EXPECT_EQ(element("captionsButton")->accessibleName(), QStringLiteral("자막 끔"));
 
     press(Qt::Key_Escape);
     heard();
     EXPECT_TRUE(waitUntil([&] { return stopButton->accessibleName() == QStringLiteral("Stop"); }));
     EXPECT_EQ(element("playButton")->accessibleName(), QStringLiteral("Play"));
+    EXPECT_EQ(element("captionsButton")->accessibleName(), QStringLiteral("Captions off"));
 }
 
 // The ring round each label leaves the label's painted words, counts and rules as they are:

@@ -1,6 +1,7 @@
 // check-clips [DIR]: tells whether a directory holds a working clip set for Vestora (its own
 // directory unless told). For each clip of the catalogue it reports whether the file exists,
-// opens, and has exactly its end mark as frame count, as the program's start-up line does.
+// opens, and has exactly its end mark as frame count, as the program's start-up line does,
+// and what captions it has: none, readable with their cues within the clip, or not.
 // Exits 0 when every clip is right, 1 when one is not, 2 on a usage error or when the
 // decoding libraries cannot be loaded.
 
@@ -35,7 +36,11 @@ void printVerdict(const media::ClipVerdict& verdict) {
                " frames, needs exactly " + QByteArray::number(verdict.endMark);
         break;
     }
-    std::printf("%-20s %s\n", name.c_str(), text.constData());
+    QByteArray captions = media::captionsText(verdict).toUtf8();
+    if (verdict.captions.status == media::ClipVerdict::Captions::Status::Unreadable ||
+        verdict.captions.status == media::ClipVerdict::Captions::Status::PastEnd)
+        captions = "CAPTIONS " + captions.mid(int(std::strlen("captions ")));
+    std::printf("%-20s %s; %s\n", name.c_str(), text.constData(), captions.constData());
     std::fflush(stdout);
 }
 

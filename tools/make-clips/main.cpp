@@ -3,6 +3,7 @@
 // navigation comes back by itself when a clip ends. Clips are written in catalogue order
 // and each appears only when complete, so the last one existing means all of them do.
 
+#include "Captions.h"
 #include "ClipCatalogue.h"
 #include "ClipLook.h"
 #include "ClipWriter.h"
@@ -30,15 +31,18 @@ struct Options {
     int height = 480;
     std::string only;           // a single clip's file name, when not the whole collection
     std::optional<double> tone; // a steady tone of this amplitude instead of the melody
+    bool captions = true;       // each clip's captions beside it
 };
 
 const char* const kUsage =
     "usage: make-clips DIR [--fps N | --fps N/D] [--size WIDTHxHEIGHT] [--only NAME]\n"
-    "                      [--tone AMPLITUDE]\n"
+    "                      [--tone AMPLITUDE] [--no-captions]\n"
     "Writes the ten demo clips into DIR (made if missing): MPEG-4 video with PCM sound,\n"
-    "640x480 at 15 frames per second unless told otherwise. --only main_eng.avi writes\n"
+    "640x480 at 15 frames per second unless told otherwise, each with its captions beside\n"
+    "it (SubRip for the Korean clips, WebVTT for the English). --only main_eng.avi writes\n"
     "just that one. --tone 0.3 puts a steady 440 Hz tone of that amplitude (0 to 1, 0 for\n"
-    "silence) in place of the melody, for measuring what is heard.\n";
+    "silence) in place of the melody, for measuring what is heard. --no-captions writes\n"
+    "the clips alone.\n";
 
 bool isCatalogueName(const std::string& name) {
     for (const media::CatalogueEntry& entry : media::kCatalogue)
@@ -103,6 +107,8 @@ std::optional<Options> parse(int argc, char** argv) {
                 return std::nullopt;
             }
             options.tone = amplitude;
+        } else if (arg == "--no-captions") {
+            options.captions = false;
         } else if (!arg.empty() && arg[0] != '-' && options.dir.empty()) {
             options.dir = arg;
         } else {
@@ -219,6 +225,10 @@ int main(int argc, char** argv) {
                 settings.progress = [&](int written) { line.update(written); };
 
                 const auto clipStarted = std::chrono::steady_clock::now();
+                // The captions first: the clip's appearing still means all before it are done.
+                if (options->captions)
+                    makeclips::writeCaptions(path, makeclips::lookFor(entry.clip, language),
+                                             frames / framesPerSecond);
                 clipwriter::writeClip(path, settings);
                 line.finish(secondsSince(clipStarted));
                 ++clips;

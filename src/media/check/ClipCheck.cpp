@@ -8,6 +8,11 @@
 
 namespace media {
 
+namespace {
+// A cue may end a hair after the last frame: the frame's own time is still on screen.
+constexpr double kCaptionSlack = 0.5;
+} // namespace
+
 std::optional<ClipVerdict> checkClip(std::string_view dir, Clip clip, Language language,
                                      std::stop_token stop) {
     ClipVerdict verdict;
@@ -21,10 +26,12 @@ std::optional<ClipVerdict> checkClip(std::string_view dir, Clip clip, Language l
         return verdict;
     }
     try {
-        const auto frames = engine::countFrames(verdict.path, stop);
+        double fps = 0;
+        const auto frames = engine::countFrames(verdict.path, stop, &fps);
         if (!frames)
             return std::nullopt;
         verdict.frames = *frames;
+        verdict.seconds = fps > 0 ? static_cast<double>(*frames) / fps : 0;
         verdict.status =
             *frames == verdict.endMark ? ClipVerdict::Status::Ok : ClipVerdict::Status::WrongLength;
     } catch (const std::exception& e) {
@@ -33,7 +40,45 @@ std::optional<ClipVerdict> checkClip(std::string_view dir, Clip clip, Language l
         verdict.status = ClipVerdict::Status::Unreadable;
         verdict.reason = QString::fromUtf8(e.what());
     }
+    const engine::CaptionCheck found =
+        engine::checkCaptions(verdict.path, languageCode(language), stop);
+    if (stop.stop_requested())
+        return std::nullopt;
+    auto& captions = verdict.captions;
+    captions.path = found.path;
+    captions.cues = found.cues;
+    captions.lastEndSeconds = found.lastEndSeconds;
+    using CaptionStatus = ClipVerdict::Captions::Status;
+    if (!found.problem.empty()) {
+        captions.status = CaptionStatus::Unreadable;
+        captions.reason = QString::fromStdString(found.problem);
+    } else if (found.cues == 0) {
+        captions.status = CaptionStatus::None;
+    } else if (verdict.seconds > 0 && found.lastEndSeconds > verdict.seconds + kCaptionSlack) {
+        captions.status = CaptionStatus::PastEnd;
+    } else {
+        captions.status = CaptionStatus::Ok;
+    }
     return verdict;
+}
+
+QString captionsText(const ClipVerdict& verdict) {
+    const auto& captions = verdict.captions;
+    const QString name = QFileInfo(QFile::decodeName(captions.path.c_str())).fileName();
+    switch (captions.status) {
+    case ClipVerdict::Captions::Status::None:
+        return QStringLiteral("no captions");
+    case ClipVerdict::Captions::Status::Ok:
+        return QStringLiteral("captions %1, %2 cues within the clip").arg(name).arg(captions.cues);
+    case ClipVerdict::Captions::Status::Unreadable:
+        return QStringLiteral("captions %1 unreadable: %2").arg(name, captions.reason.simplified());
+    case ClipVerdict::Captions::Status::PastEnd:
+        return QStringLiteral("captions %1 run to %2 s, past the clip's end at %3 s")
+            .arg(name)
+            .arg(captions.lastEndSeconds, 0, 'f', 1)
+            .arg(verdict.seconds, 0, 'f', 1);
+    }
+    return {};
 }
 
 QString verdictText(const ClipVerdict& verdict) {
@@ -62,7 +107,7 @@ std::optional<int> checkClips(std::string_view dir,
             const auto verdict = checkClip(dir, entry.clip, language, stop);
             if (!verdict)
                 return std::nullopt;
-            if (verdict->status != ClipVerdict::Status::Ok)
+            if (verdict->needsAttention())
                 ++problems;
             report(*verdict);
         }

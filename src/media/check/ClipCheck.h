@@ -25,6 +25,23 @@ struct ClipVerdict {
     int endMark = 0;
     std::int64_t frames = 0; // counted, for Ok and WrongLength
     QString reason;          // why it is unreadable
+    double seconds = 0;      // the clip's length, for Ok and WrongLength
+
+    // Its captions, found as the player finds them (they are not required).
+    struct Captions {
+        enum class Status { None, Ok, Unreadable, PastEnd };
+        Status status = Status::None;
+        std::string path;
+        std::size_t cues = 0;
+        double lastEndSeconds = 0;
+        QString reason; // why they are unreadable
+    } captions;
+    // A clip that plays but whose captions cannot be used, or run past its end, needs
+    // attention too.
+    bool needsAttention() const {
+        return status != Status::Ok || captions.status == Captions::Status::Unreadable ||
+               captions.status == Captions::Status::PastEnd;
+    }
 };
 
 // The verdict on one clip of `dir` (the program directory, as the window appends names to
@@ -36,6 +53,10 @@ std::optional<ClipVerdict> checkClip(std::string_view dir, Clip clip, Language l
 // The verdict in words, after the clip's path: "missing (needs exactly 592 frames)",
 // "800 frames, needs exactly 849", "ok, 849 frames"...
 QString verdictText(const ClipVerdict& verdict);
+// The captions' verdict in words: "no captions", "captions main.srt, 3 cues within the
+// clip", "captions main.vtt unreadable: ...", "captions main.vtt run to 40.0 s, past the
+// clip's end at 33.0 s".
+QString captionsText(const ClipVerdict& verdict);
 
 // Every clip of the catalogue, in catalogue order, Korean before English; `report` is called
 // with each verdict as it is reached. Returns how many are not right, or nothing when

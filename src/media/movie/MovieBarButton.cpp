@@ -29,6 +29,19 @@ QPainterPath glyphPath(MovieBarButton::Glyph glyph, QPoint centre) {
     case MovieBarButton::Glyph::Stop:
         path.addRect(x - 4, y - 4, 8, 8);
         break;
+    case MovieBarButton::Glyph::Captions:
+    case MovieBarButton::Glyph::CaptionsOff:
+        // A caption box: a frame with two rows of words, struck through when off.
+        path.addRect(x - 6, y - 5, 13, 1);
+        path.addRect(x - 6, y + 5, 13, 1);
+        path.addRect(x - 6, y - 4, 1, 9);
+        path.addRect(x + 6, y - 4, 1, 9);
+        path.addRect(x - 4, y - 2, 9, 2);
+        path.addRect(x - 4, y + 1, 6, 2);
+        if (glyph == MovieBarButton::Glyph::CaptionsOff)
+            for (int i = 0; i < 11; ++i)
+                path.addRect(x - 5 + i, y + 4 - i * 8 / 10, 1, 1);
+        break;
     case MovieBarButton::Glyph::Sound:
     case MovieBarButton::Glyph::Muted:
         // A loudspeaker: the box and its cone.

@@ -1,5 +1,7 @@
 #include "MovieControl.h"
 
+#include "ClipCatalogue.h"
+
 #include "Clock.h"
 #include "ControlRegistry.h"
 #include "MovieBarButton.h"
@@ -89,6 +91,11 @@ MovieControl::MovieControl(QWidget* parent)
         playback->setAudible(!muted);
         refresh();
     });
+    connect(bar, &MovieControlBar::captionsClicked, this, [this] {
+        captionsOn = !captionsOn;
+        playback->setCaptionsOn(captionsOn);
+        refresh();
+    });
     makePlayback(clockForNewControls());
 }
 
@@ -110,7 +117,9 @@ void MovieControl::makePlayback(std::shared_ptr<engine::Clock> clock) {
     playback.reset();
     playback = std::make_unique<engine::Playback>(std::move(clock));
     playback->setAudible(!muted);
+    playback->setCaptionsOn(captionsOn);
     connect(playback.get(), &engine::Playback::finished, this, &MovieControl::clipFinished);
+    connect(playback.get(), &engine::Playback::captionsFound, this, &MovieControl::refresh);
 }
 
 amovie::HResult MovieControl::QueryInterface(const amovie::Guid& iid, void** object) {
@@ -221,7 +230,9 @@ void MovieControl::openFile() {
     // The parts must have their final size before the engine sizes the picture to them,
     // and a hidden widget gets its resize events only when shown.
     layoutParts();
-    playback->open(QFile::encodeName(QString::fromStdU16String(fileName)).toStdString(), screen);
+    const std::string path = QFile::encodeName(QString::fromStdU16String(fileName)).toStdString();
+    playback->setCaptionLanguage(std::string(languageCode(clipLanguage(path))));
+    playback->open(path, screen);
 }
 
 void MovieControl::showFailure(const char* what) {
@@ -268,6 +279,8 @@ void MovieControl::refresh() {
     MovieControlBar::Status status;
     status.open = playback->isOpen();
     status.muted = muted;
+    status.captions = playback->hasCaptions();
+    status.captionsOn = captionsOn;
     if (status.open) {
         status.position = playback->position().value_or(0);
         status.playing = playback->isPlaying();

@@ -15,6 +15,9 @@
 // - A file it cannot play is not an error to its client: the display says so in a line
 //   of small text ("Cannot play main.avi: no such file"), the bar stays disabled, and every
 //   member still returns kOk.
+// - The clip's captions, when it has any (a file beside it or a text stream in it), show
+//   beneath or over the lower part of its picture; the bar's captions toggle hides and
+//   shows them, for this clip and the next.
 // - The bar's sound toggle mutes and unmutes the pane (it starts audible); the pane is
 //   also silent while the window's clip player is heard (engine::AudioFocus). Nothing the control
 //   does throws, so the window it sits in always comes up.
@@ -62,6 +65,8 @@ public:
     std::optional<std::int64_t> position() const;
     bool isPlaying() const;
     bool isMuted() const { return muted; }
+    // Captions beneath the picture (on until the bar's captions button turns them off).
+    bool areCaptionsOn() const { return captionsOn; }
     // What the display says instead of a picture ("" while there is nothing to say).
     QString message() const;
     std::uint32_t referenceCount() const { return references; }
@@ -98,6 +103,7 @@ private:
     QTimer ticker;
     std::uint32_t references = 0;
     bool muted = false;
+    bool captionsOn = true;
 };
 
 // Registers the movie control with the control registry under amovie::CLASS_ActiveMovie.

@@ -42,6 +42,7 @@ MovieControlBar::MovieControlBar(QWidget* parent)
     , mute(new MovieBarButton(MovieBarButton::Glyph::Sound, this))
     , softer(new MovieBarButton(MovieBarButton::Glyph::Softer, this))
     , louder(new MovieBarButton(MovieBarButton::Glyph::Louder, this))
+    , captions(new MovieBarButton(MovieBarButton::Glyph::Captions, this))
     , track(new MovieTrackBar(this))
     , time(new QLabel(this))
     , meter(new MovieLevelMeter(this)) {
@@ -49,6 +50,7 @@ MovieControlBar::MovieControlBar(QWidget* parent)
     play->setObjectName(QStringLiteral("playButton"));
     stop->setObjectName(QStringLiteral("stopButton"));
     mute->setObjectName(QStringLiteral("muteButton"));
+    captions->setObjectName(QStringLiteral("captionsButton"));
     track->setObjectName(QStringLiteral("positionBar"));
     time->setObjectName(QStringLiteral("timeLabel"));
     softer->setObjectName(QStringLiteral("softerButton"));
@@ -69,6 +71,7 @@ MovieControlBar::MovieControlBar(QWidget* parent)
     connect(mute, &QAbstractButton::clicked, this, &MovieControlBar::muteClicked);
     connect(softer, &QAbstractButton::clicked, this, &MovieControlBar::softerClicked);
     connect(louder, &QAbstractButton::clicked, this, &MovieControlBar::louderClicked);
+    connect(captions, &QAbstractButton::clicked, this, &MovieControlBar::captionsClicked);
     setStatus({});
 }
 
@@ -86,6 +89,7 @@ void MovieControlBar::nameParts() {
     nameButton(louder, tr("Louder"));
     louder->setAccessibleDescription(tr("Turns the sound of the films and the voice up."));
     meter->setAccessibleName(tr("Volume"));
+    captions->setAccessibleDescription(tr("Switches the side pane's captions off or on."));
     track->setAccessibleName(tr("Position"));
     track->setAccessibleDescription(tr("Where the side pane's film is, in seconds."));
 }
@@ -105,6 +109,10 @@ void MovieControlBar::setStatus(const Status& status) {
     // Sound can be switched off and on whether or not a clip is open: it holds for the next.
     mute->setGlyph(status.muted ? MovieBarButton::Glyph::Muted : MovieBarButton::Glyph::Sound);
     nameButton(mute, status.muted ? tr("Sound on") : tr("Sound off"));
+    captions->setEnabled(status.open && status.captions);
+    captions->setGlyph(status.captionsOn ? MovieBarButton::Glyph::Captions
+                                         : MovieBarButton::Glyph::CaptionsOff);
+    nameButton(captions, status.captionsOn ? tr("Captions off") : tr("Captions on"));
     track->setEnabled(status.open);
     time->setEnabled(status.open);
     play->setGlyph(status.playing ? MovieBarButton::Glyph::Pause : MovieBarButton::Glyph::Play);
@@ -136,15 +144,16 @@ void MovieControlBar::arrange() {
     mute->setGeometry(QRect(QPoint(stop->geometry().right() + 1, kMargin), button));
     softer->setGeometry(QRect(QPoint(mute->geometry().right() + 1, kMargin), button));
     louder->setGeometry(QRect(QPoint(softer->geometry().right() + 1, kMargin), button));
+    captions->setGeometry(QRect(QPoint(louder->geometry().right() + 1, kMargin), button));
 
     // The time keeps room for the widest text it shows in an hour-long clip.
     const int timeWidth =
         time->fontMetrics().horizontalAdvance(QStringLiteral("00:00 / 00:00")) + 2;
-    const int timeLeft = std::max(louder->geometry().right() + 1, width() - kMargin - timeWidth);
+    const int timeLeft = std::max(captions->geometry().right() + 1, width() - kMargin - timeWidth);
     time->setGeometry(timeLeft, kMargin, width() - kMargin - timeLeft, buttonHeight);
     meter->setGeometry(time->geometry().adjusted(kGap, 3, 0, -3));
 
-    const int trackLeft = louder->geometry().right() + 1 + kGap;
+    const int trackLeft = captions->geometry().right() + 1 + kGap;
     track->setGeometry(trackLeft, kMargin, std::max(0, timeLeft - kGap - trackLeft), buttonHeight);
 }
 

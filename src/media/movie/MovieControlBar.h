@@ -1,10 +1,10 @@
 #pragma once
 // The movie control's bar, one row under the picture: the play/pause toggle, stop, the
-// sound on/off toggle, softer and louder, the position bar and the elapsed time against the
-// clip's length ("0:03 / 0:33"), whose place the sound level takes for a moment after it
-// changes. It shows what it is told and reports clicks; the control decides what they do
-// (softer and louder are the program's: the window that hosts the pane answers them).
-// Its words go through Qt's translation (tr), and are named again when the program's
+// sound on/off toggle, softer and louder, the captions on/off toggle, the position bar and the
+// elapsed time against the clip's length ("0:03 / 0:33"), whose place the sound level takes for
+// a moment after it changes. It shows what it is told and reports clicks; the control decides
+// what they do (softer and louder are the program's: the window that hosts the pane answers
+// them). Its words go through Qt's translation (tr), and are named again when the program's
 // language changes (the window's guide gives them in Korean on the Korean screens).
 
 #include <QTimer>
@@ -33,7 +33,9 @@ public:
         std::int64_t position = 0;
         std::int64_t length = 0; // frames; 0 while unknown
         double framesPerSecond = 0.0;
-        bool muted = false; // the sound toggle offers sound on rather than off
+        bool muted = false;     // the sound toggle offers sound on rather than off
+        bool captions = false;  // the clip has captions: the captions toggle works
+        bool captionsOn = true; // the captions toggle offers captions off rather than on
     };
     void setStatus(const Status& status);
 
@@ -45,6 +47,7 @@ public:
     MovieBarButton* muteButton() const { return mute; }
     MovieBarButton* softerButton() const { return softer; }
     MovieBarButton* louderButton() const { return louder; }
+    MovieBarButton* captionsButton() const { return captions; }
     MovieLevelMeter* levelMeter() const { return meter; }
 
     // Shows the sound level, `step` of `steps` counted from 1, in the time's place for
@@ -63,6 +66,7 @@ signals:
     void muteClicked();
     void softerClicked();
     void louderClicked();
+    void captionsClicked();
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -78,6 +82,7 @@ private:
     MovieBarButton* mute = nullptr;
     MovieBarButton* softer = nullptr;
     MovieBarButton* louder = nullptr;
+    MovieBarButton* captions = nullptr;
     MovieTrackBar* track = nullptr;
     QLabel* time = nullptr;
     MovieLevelMeter* meter = nullptr;

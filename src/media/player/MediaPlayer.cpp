@@ -1,5 +1,6 @@
 #include "MediaPlayer.h"
 
+#include "ClipCatalogue.h"
 #include "Clock.h"
 #include "Exception.h"
 #include "Playback.h"
@@ -13,7 +14,9 @@ TMediaPlayer::TMediaPlayer(QWidget* parent)
 }
 
 void TMediaPlayer::makePlayback(std::shared_ptr<media::engine::Clock> clock) {
+    const bool captionsOn = !playback || playback->captionsOn();
     playback = std::make_unique<media::engine::Playback>(std::move(clock));
+    playback->setCaptionsOn(captionsOn);
     playback->setLeadsSound(true);
 }
 
@@ -66,7 +69,16 @@ void TMediaPlayer::Open() {
                         ": the player has no display element" +
                         (displayName.isEmpty() ? QString() : " named " + displayName));
     followDisplay(display);
+    playback->setCaptionLanguage(std::string(media::languageCode(media::clipLanguage(fileName))));
     playback->open(fileName, display);
+}
+
+void TMediaPlayer::setCaptionsOn(bool on) {
+    playback->setCaptionsOn(on);
+}
+
+bool TMediaPlayer::CaptionsOn() const {
+    return playback->captionsOn();
 }
 
 void TMediaPlayer::Play() {

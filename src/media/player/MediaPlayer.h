@@ -60,6 +60,11 @@ public:
     virtual bool AtEnd() const;
     virtual void Close();
 
+    // Captions beneath the picture in the display, read with each clip in its language (the
+    // catalogue's); on unless turned off, kept across clips.
+    void setCaptionsOn(bool on);
+    bool CaptionsOn() const;
+
     // For tests: the clock the next clips play by (null: the audio device's or the steady
     // clock). A test advances its own clock and the clip follows, silent.
     void setClock(std::shared_ptr<media::engine::Clock> clock);

@@ -1,5 +1,6 @@
 #include "Engine.h"
 
+#include "CaptionReader.h"
 #include "DecodeThread.h"
 #include "FrameQueue.h"
 #include "PictureBounds.h"
@@ -17,7 +18,8 @@ constexpr std::chrono::milliseconds kOpenTimeout{5000};
 constexpr QSize kCountingSize{32, 24};
 } // namespace
 
-std::optional<std::int64_t> countFrames(const std::string& path, std::stop_token stop) {
+std::optional<std::int64_t> countFrames(const std::string& path, std::stop_token stop,
+                                        double* framesPerSecond) {
     // What the decode thread uses, kept alive by it should it be left behind, stuck.
     struct Counting {
         PictureBounds bounds;
@@ -31,6 +33,8 @@ std::optional<std::int64_t> countFrames(const std::string& path, std::stop_token
     FrameQueue& queue = counting->queue;
     Pipeline& pipeline = *counting->pipeline;
     (void)pipeline.takeFirstPicture();
+    if (framesPerSecond)
+        *framesPerSecond = pipeline.facts().frameRate.toDouble();
 
     std::mutex mutex;
     std::condition_variable delivered;
@@ -63,6 +67,12 @@ std::optional<std::int64_t> countFrames(const std::string& path, std::stop_token
         delivered.wait(lock, [&] { return woken || stop.stop_requested(); });
     }
     return std::nullopt;
+}
+
+CaptionCheck checkCaptions(const std::string& path, std::string_view language,
+                           std::stop_token stop) {
+    const CaptionSource source = readCaptions(path, language, stop);
+    return {source.path, source.track.size(), source.track.lastEndSeconds(), source.problem};
 }
 
 } // namespace media::engine

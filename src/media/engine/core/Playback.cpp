@@ -1,6 +1,8 @@
 #include "Playback.h"
 
 #include "AudioOutput.h"
+#include "CaptionReader.h"
+#include "CaptionView.h"
 #include "Clock.h"
 #include "DecodeThread.h"
 #include "FrameQueue.h"
@@ -11,6 +13,9 @@
 #include "VideoSurface.h"
 
 #include <QPointer>
+
+#include <pthread.h>
+#include <thread>
 
 namespace media::engine {
 
@@ -46,14 +51,25 @@ struct Playback::Session {
     QPointer<VideoSurface> surface;
     std::unique_ptr<Presenter> presenter;
     std::unique_ptr<DecodeThread> thread;
+    QPointer<CaptionView> captionView;
+    std::shared_ptr<const CaptionTrack> captions; // once read
+    bool captionsRead = false;
+    std::jthread captionReader; // stopped through its token: a read polls it
 
     Pipeline& pipeline() const { return *feed->pipeline; }
 
+    // The words of the captions up at `position`.
+    QString captionsAt(std::int64_t position) const {
+        return captions ? captions->textAt(presenter->dueSeconds(position)) : QString();
+    }
+
     ~Session() {
-        thread.reset(); // stops it, and joins it or leaves it behind with the feed
+        captionReader = {}; // asks it to stop and joins it: a read is interrupted at once
+        thread.reset();     // stops it, and joins it or leaves it behind with the feed
         presenter.reset();
         if (audio)
             audio->stop();
+        delete captionView.data();
         delete surface.data();
     }
 };
@@ -110,8 +126,45 @@ void Playback::open(const std::string& path, QWidget* surfaceParent) {
     });
     s->thread = std::make_unique<DecodeThread>(s->feed, s->pipeline(), s->queue,
                                                s->audio ? s->feed->sound.get() : nullptr);
+    startCaptions(*s, path);
     openPath = path;
     session = std::move(s);
+}
+
+void Playback::startCaptions(Session& s, const std::string& path) {
+    s.captionView = new CaptionView(s.parent, s.surface);
+    s.captionView->setOn(captionsWanted);
+    Session* raw = &s;
+    s.presenter->setFollower(Presenter::Follower{
+        [raw](std::int64_t position) {
+            if (raw->captionView)
+                raw->captionView->setText(raw->captionsAt(position));
+        },
+        [raw](double seconds) {
+            return raw->captions ? raw->captions->nextChangeAfter(seconds) : std::nullopt;
+        }});
+    // The answer comes back through the view, which outlives the reader (the session joins
+    // it first); deleted later, it takes a call not yet delivered along with it.
+    CaptionView* receiver = s.captionView;
+    s.captionReader =
+        std::jthread([this, raw, receiver, path, language = captionLanguage](std::stop_token stop) {
+            pthread_setname_np(pthread_self(), "clip-captions");
+            CaptionSource source = readCaptions(path, language, stop);
+            if (stop.stop_requested())
+                return;
+            logCaptionProblem(source);
+            auto track = std::make_shared<const CaptionTrack>(std::move(source.track));
+            QMetaObject::invokeMethod(
+                receiver,
+                [this, raw, track] {
+                    raw->captions = track;
+                    raw->captionsRead = true;
+                    if (raw->captionView)
+                        raw->captionView->setText(raw->captionsAt(raw->presenter->position()));
+                    emit captionsFound();
+                },
+                Qt::QueuedConnection);
+        });
 }
 
 void Playback::close() {
@@ -211,6 +264,34 @@ std::int64_t Playback::overtakenPictures() const {
 
 QWidget* Playback::surface() const {
     return session ? session->surface.data() : nullptr;
+}
+
+void Playback::setCaptionLanguage(std::string language) {
+    captionLanguage = std::move(language);
+}
+
+void Playback::setCaptionsOn(bool on) {
+    captionsWanted = on;
+    if (session && session->captionView)
+        session->captionView->setOn(on);
+}
+
+bool Playback::hasCaptions() const {
+    return session && session->captions && !session->captions->empty();
+}
+
+bool Playback::captionsRead() const {
+    return session && session->captionsRead;
+}
+
+QString Playback::captionText() const {
+    if (!session || !session->captionView || !session->captionView->isOn())
+        return {};
+    return session->captionView->text();
+}
+
+QWidget* Playback::captionSurface() const {
+    return session ? session->captionView.data() : nullptr;
 }
 
 } // namespace media::engine

@@ -37,6 +37,10 @@ double Presenter::dueSeconds(std::int64_t index) const {
     return static_cast<double>(index) * rate.den / rate.num;
 }
 
+void Presenter::setFollower(Follower given) {
+    follower = std::move(given);
+}
+
 void Presenter::play() {
     if (ended)
         return;
@@ -118,6 +122,8 @@ void Presenter::present() {
     queue.resumeProducer();
     const Standing now = standing(current, due, ahead);
     current = now.position;
+    if (follower.shown)
+        follower.shown(current);
     if (!now.atRest)
         return;
     ended = true;
@@ -145,6 +151,16 @@ void Presenter::schedule() {
         next = dueSeconds(*ahead.nextDue);
     else if (ahead.frameCount)
         next = dueSeconds(*ahead.frameCount);
+    if (follower.nextChange) {
+        // Woken on the first frame at or after the change, as a picture would be; a change
+        // already due waits for the next picture, which is on its way.
+        if (const std::optional<double> change = follower.nextChange(dueSeconds(current))) {
+            const double at = dueSeconds(static_cast<std::int64_t>(
+                std::ceil(*change * rate.num / rate.den - kBoundarySlack)));
+            if (at > now && (!next || at < *next))
+                next = at;
+        }
+    }
     if (!next) {
         if (queue.waitForDelivery()) {
             timer.stop(); // starved: wake() comes with the next delivery

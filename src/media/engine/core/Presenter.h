@@ -50,6 +50,17 @@ public:
     // Decode thread (queued): something arrived in the queue.
     void wake();
 
+    // What follows the position as pictures go up (the captions): `shown` is told the
+    // position after each turn, and `nextChange` says when, from a clip time on, it next
+    // wants to be told, so that the presenter wakes for it between pictures too.
+    struct Follower {
+        std::function<void(std::int64_t position)> shown;
+        std::function<std::optional<double>(double seconds)> nextChange;
+    };
+    void setFollower(Follower follower);
+    // The clip time of frame `index`.
+    double dueSeconds(std::int64_t index) const;
+
 private:
     struct Standing {
         std::int64_t position = 0;
@@ -62,13 +73,13 @@ private:
     void present();
     void schedule();
     std::int64_t dueIndex(double seconds) const;
-    double dueSeconds(std::int64_t index) const;
 
     FrameQueue& queue;
     PlaybackClock& clock;
     Rational rate;
     QPointer<VideoSurface> surface;
     std::function<void()> onEnd;
+    Follower follower;
     QTimer timer;
     Clock::Watch jumps;
     std::int64_t current = 0;

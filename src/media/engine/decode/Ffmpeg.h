@@ -32,6 +32,7 @@ namespace media::engine {
     X(avutil, av_channel_layout_copy)                                                              \
     X(avutil, av_channel_layout_default)                                                           \
     X(avutil, av_channel_layout_uninit)                                                            \
+    X(avutil, av_dict_get)                                                                         \
     X(avutil, av_fourcc_make_string)                                                               \
     X(avutil, av_frame_alloc)                                                                      \
     X(avutil, av_frame_free)                                                                       \
@@ -59,6 +60,7 @@ namespace media::engine {
     X(avcodec, av_packet_free)                                                                     \
     X(avcodec, av_packet_unref)                                                                    \
     X(avcodec, avcodec_alloc_context3)                                                             \
+    X(avcodec, avcodec_decode_subtitle2)                                                           \
     X(avcodec, avcodec_find_decoder)                                                               \
     X(avcodec, avcodec_free_context)                                                               \
     X(avcodec, avcodec_get_name)                                                                   \
@@ -66,6 +68,8 @@ namespace media::engine {
     X(avcodec, avcodec_parameters_to_context)                                                      \
     X(avcodec, avcodec_receive_frame)                                                              \
     X(avcodec, avcodec_send_packet)                                                                \
+    X(avcodec, avsubtitle_free)                                                                    \
+    X(avformat, av_find_input_format)                                                              \
     X(avformat, av_find_best_stream)                                                               \
     X(avformat, av_probe_input_buffer2)                                                            \
     X(avformat, av_read_frame)                                                                     \

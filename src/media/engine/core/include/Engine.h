@@ -10,6 +10,7 @@
 #include <optional>
 #include <stop_token>
 #include <string>
+#include <string_view>
 
 namespace media::engine {
 
@@ -36,8 +37,21 @@ double soundLevel();
 
 // Decodes the clip at `path` to its end as fast as it goes, on a thread of its own, and
 // returns the frame count a player comes to rest at; nothing once `stop` is requested.
+// `framesPerSecond`, when given, receives the clip's frame rate.
 // Any thread (the libraries must be loaded); touches no widget and no sound device.
 // Throws Exception when the clip cannot be opened.
-std::optional<std::int64_t> countFrames(const std::string& path, std::stop_token stop = {});
+std::optional<std::int64_t> countFrames(const std::string& path, std::stop_token stop = {},
+                                        double* framesPerSecond = nullptr);
+
+// The captions a player finds for the clip at `path` in `language` (ISO 639-2), as it finds
+// them: a file beside the clip, else a text stream in it. Any thread, as countFrames.
+struct CaptionCheck {
+    std::string path;          // where they were found ("" for none)
+    std::size_t cues = 0;      // how many
+    double lastEndSeconds = 0; // when the last one ends, on the clip's clock
+    std::string problem;       // why a caption file cannot be used ("" when it can)
+};
+CaptionCheck checkCaptions(const std::string& path, std::string_view language,
+                           std::stop_token stop = {});
 
 } // namespace media::engine

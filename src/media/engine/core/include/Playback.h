@@ -94,17 +94,40 @@ public:
     // The child widget the video is drawn in (null when closed).
     QWidget* surface() const;
 
+    // Captions: read at each open, on a thread of their own, from a file beside the clip or
+    // a text stream inside it in `language` (ISO 639-2, "kor" or "eng"; kept across opens),
+    // and drawn beneath the picture in the same display, each cue from the first frame at or
+    // after its start to the first at or after its end. On unless turned off; kept across
+    // opens. A caption file that cannot be used is said in the kiosk's log, and the clip
+    // plays without captions.
+    void setCaptionLanguage(std::string language);
+    void setCaptionsOn(bool on);
+    bool captionsOn() const { return captionsWanted; }
+    // The open clip's captions have been read, and hold at least one cue.
+    bool hasCaptions() const;
+    // The reading of the open clip's captions is over (whatever it found).
+    bool captionsRead() const;
+    // The words drawn now ("" between cues, with captions off, or with none).
+    QString captionText() const;
+    // The widget they are drawn in (null when closed).
+    QWidget* captionSurface() const;
+
 signals:
     // The clip has come to rest at frameCount(). Sent from the event loop, never from
     // inside a call into the engine, so a receiver may close or open a clip here.
     void finished();
+    // The open clip's captions have been read (hasCaptions() says whether there are any).
+    void captionsFound();
 
 private:
     struct Session;
+    void startCaptions(Session& session, const std::string& path);
     std::shared_ptr<Clock> givenClock;
     std::string openPath;
     bool audible = true;
     bool leadsSound = false;
+    bool captionsWanted = true;
+    std::string captionLanguage = "kor";
     std::unique_ptr<Session> session;
 };
 
