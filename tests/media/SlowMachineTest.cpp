@@ -89,19 +89,25 @@ class SlowMachine : public ::testing::TestWithParam<SlowCase> {};
 
 TEST_P(SlowMachine, PicturesGiveWay_inOrder_andTheEndIsExact) {
     const SlowCase& c = GetParam();
+    // Set before the decode thread starts and kept until the stage has joined it; decoding
+    // costs time from Play on.
+    std::atomic<bool> playing{false};
+    std::shared_ptr<media::engine::ManualClock> clock;
+    DecodingCost cost([&] {
+        if (!playing.load())
+            return;
+        if (const double frames = costNow(c, clock->seconds()); frames > 0)
+            clock->advance(frames / kFps);
+    });
     Stage stage;
+    clock = stage.clock;
     stage.player->setFileName(clip());
     stage.player->Open();
     media::engine::Playback& engine = stage.player->engine();
     int finished = 0;
     QObject::connect(&engine, &media::engine::Playback::finished, [&] { ++finished; });
-
-    const auto clock = stage.clock;
-    DecodingCost cost([&c, clock] {
-        if (const double frames = costNow(c, clock->seconds()); frames > 0)
-            clock->advance(frames / kFps);
-    });
     stage.player->Play();
+    playing.store(true);
 
     // The last fifth of the clip is on time in every case but the slow ones throughout:
     // there every picture is shown, and nothing is left out any more.
@@ -237,12 +243,18 @@ TEST_P(SlowMachine, SoundIsDecodedBeforeItsTime) {
     });
 
     std::thread decoding([&] { pipeline.run(queue); });
-    while (device.seconds() < kClipSeconds - 1e-6) {
-        ASSERT_TRUE(pollFor([&] { return queue.producerBlocked() || queue.ended(); }))
-            << "the decoder neither waits nor ends";
+    bool flowing = true;
+    while (flowing && device.seconds() < kClipSeconds - 1e-6) {
+        flowing = pollFor([&] { return queue.producerBlocked() || queue.ended(); });
         device.advance(1.0 / kFps);
     }
+    if (!flowing) {
+        pipeline.requestStop();
+        queue.stop();
+        buffer.stop();
+    }
     decoding.join();
+    ASSERT_TRUE(flowing) << "the decoder neither waits nor ends";
 
     EXPECT_EQ(queue.ended(), kFrames);
     EXPECT_EQ(device.playedWindows(), kFrames * 100 / kFps);
