@@ -82,17 +82,4 @@ void FrameTimeline::endAt(std::int64_t duration) {
         last = *frames - 1;
 }
 
-void FrameTimeline::mayBeSkipped(std::int64_t ts) {
-    const auto byTime = indexOf(ts);
-    if (byTime && (!lastSkippable || *byTime > *lastSkippable))
-        lastSkippable = byTime;
-}
-
-void FrameTimeline::lastPictureDelivered() {
-    // A packet's timestamp is at most the last picture's: in decoding order (AVI's) the
-    // highest of them is the frame count less one, as it is in showing order.
-    if (lastSkippable && closeAhead(*lastSkippable))
-        last = *lastSkippable;
-}
-
 } // namespace media::engine

@@ -38,13 +38,6 @@ public:
     // empty chunks at the very end leave no packet behind. The count grows to match, by no
     // more than a damaged header could be trusted with.
     void endAt(std::int64_t duration);
-    // A picture packet handed to a decoder told to leave some pictures out: the frame at
-    // `ts` may never come out as a picture, yet it is one of the clip's frames. It counts
-    // at the end (lastPictureDelivered()); the pictures delivered meanwhile keep their
-    // indices.
-    void mayBeSkipped(std::int64_t ts);
-    // The decoder has delivered its last picture: frames it left out at the very end count.
-    void lastPictureDelivered();
 
     // Frames delivered so far: last index + 1 (0 before the first picture).
     std::int64_t count() const { return last + 1; }
@@ -61,7 +54,6 @@ private:
     std::int64_t maxLeap;
     std::optional<std::int64_t> origin; // timestamp of index 0
     std::int64_t last = -1;
-    std::optional<std::int64_t> lastSkippable; // highest index of a packet that may be left out
 };
 
 // The frame rate used to number a stream's frames: the container's average rate when it

@@ -76,6 +76,7 @@ struct Pipeline::Decoding {
     std::atomic<std::int64_t> unreferencedOnly{0};
     std::atomic<std::int64_t> keyOnly{0};
     std::atomic<bool> skipping{false};
+    bool toTheEnd = false; // the file is read to its end: nothing more is left out
     // How far the file is read ahead of the pictures decoded: a second of picture packets
     // (set with the rate), and never more bytes than these.
     static constexpr std::size_t kReadAheadBytes = std::size_t{32} << 20;
@@ -199,12 +200,12 @@ QImage Pipeline::Decoding::convert(const AVFrame* picture, FrameQueue* queue) {
 void Pipeline::Decoding::keepUp(std::int64_t behind) {
     // Sound first, a step further: a machine that cannot even decode every picture in time
     // leaves out first those no other picture is decoded from, then all but the key
-    // pictures, until a picture comes out on time again. The frames left out still count
-    // (FrameTimeline::mayBeSkipped), so the position and the end stay exact.
+    // pictures, until a picture comes out on time again. The frames left out are gaps the
+    // position moves through, as through a repeat, so it and the end stay exact.
     // A key picture that comes out less far behind goes back to decoding what others are
     // decoded from: key pictures alone would leap past the picture due.
     PictureSkip skip = video.skip();
-    if (behind <= 0)
+    if (behind <= 0 || toTheEnd)
         skip = PictureSkip::None;
     else if (behind >= farFrames)
         skip = PictureSkip::AllButKey;
@@ -247,11 +248,9 @@ bool Pipeline::Decoding::decodePicturePacket(const AVPacket* picture, FrameQueue
             return queue.push(VideoFrame{*index, QImage()});
         return true;
     }
-    if (video.skip() != PictureSkip::None) {
-        timeline.mayBeSkipped(timestampOf(picture));
+    if (video.skip() != PictureSkip::None)
         (video.skip() == PictureSkip::AllButKey ? keyOnly : unreferencedOnly)
             .fetch_add(1, std::memory_order_relaxed);
-    }
     video.send(picture);
     return deliverPictures(queue);
 }
@@ -278,6 +277,12 @@ void Pipeline::Decoding::run(FrameQueue& queue) {
             const Demuxer::Read read = demuxer.read(packet.get());
             if (read == Demuxer::Read::End) {
                 readAll = true;
+                // The last second of pictures is decoded whole, its sound being all in:
+                // the last picture's timestamp is what makes the frame count (a left-out
+                // one would end the clip short), and nothing waits behind it any more.
+                toTheEnd = true;
+                video.setSkip(PictureSkip::None);
+                skipping.store(false, std::memory_order_relaxed);
             } else if (read == Demuxer::Read::Audio) {
                 const bool more = !audioDecoder || audioDecoder->decode(packet.get());
                 ffmpeg().av_packet_unref(packet.get());
@@ -306,7 +311,6 @@ void Pipeline::Decoding::run(FrameQueue& queue) {
     }
     if (!deliverPictures(queue))
         return;
-    timeline.lastPictureDelivered();
     if (audioDecoder && !audioDecoder->decode(nullptr))
         return;
     if (const auto length = demuxer.statedVideoLength())
