@@ -18,6 +18,8 @@
 
 #include <cmath>
 #include <numbers>
+#include <optional>
+#include <string>
 
 using namespace mediatest;
 using soundtest::SoundServer;
@@ -216,9 +218,17 @@ TEST_P(ClipThroughFault, PicturesGoOn_andItsSoundIsHeardAgainOnceTheServerAnswer
     // A failure guard only: bench/soundstall measures how soon.
     ASSERT_TRUE(waitFor([&] { return stage.player->engine().soundOnDevice(); }, 30000))
         << "the clip never played on the device again";
-    const auto level = soundtest::recordRms(500, why);
-    ASSERT_TRUE(level) << why;
-    EXPECT_GT(*level, kHeard) << "the clip is on the device again but not heard";
+    // A restarted server's fresh sink can hold a new stream's first samples for a while
+    // (and the device buffers 0.4 s): heard again is waited for, half a second at a time.
+    std::optional<double> level;
+    EXPECT_TRUE(waitFor(
+        [&] {
+            level = soundtest::recordRms(500, why);
+            return level && *level > kHeard;
+        },
+        10000))
+        << "the clip is on the device again but not heard: "
+        << (level ? std::to_string(*level) : why);
     EXPECT_TRUE(stage.player->engine().isPlaying());
     EXPECT_FALSE(stage.player->engine().atEnd()) << "the clip was too short for the check";
 

@@ -207,7 +207,13 @@ std::optional<std::int64_t> Playback::position() const {
 }
 
 bool Playback::decoderIdle() const {
-    return session && (session->queue.producersWaiting() > 0 || session->queue.ended());
+    if (!session)
+        return false;
+    if (session->queue.ended())
+        return true;
+    // Full, and none of it due yet: only the clock can let the decoder on.
+    const std::optional<std::int64_t> front = session->queue.frontIndex();
+    return session->queue.producerBlocked() && front && *front > session->presenter->position();
 }
 
 bool Playback::atEnd() const {
@@ -260,6 +266,13 @@ std::int64_t Playback::droppedFrames() const {
 
 std::int64_t Playback::overtakenPictures() const {
     return session ? session->pipeline().overtakenPictures() : 0;
+}
+
+Playback::DecoderSkipping Playback::decoderSkipping() const {
+    if (!session)
+        return {};
+    const PictureSkipping skipping = session->pipeline().pictureSkipping();
+    return {skipping.unreferencedOnly, skipping.keyOnly, skipping.now};
 }
 
 QWidget* Playback::surface() const {

@@ -10,6 +10,8 @@
 #include "VideoDecoder.h"
 
 #include <algorithm>
+#include <cmath>
+#include <deque>
 #include <vector>
 
 namespace media::engine {
@@ -41,6 +43,12 @@ struct Pipeline::Decoding {
     void run(FrameQueue& queue);
     // Hands the decoder's pending pictures on; false once the queue has stopped.
     bool deliverPictures(FrameQueue& queue);
+    // What the decoder leaves out from now on, for a picture `behind` frames after the
+    // one due by the clock.
+    void keepUp(std::int64_t behind);
+    // One picture packet (an empty one is a repeat) to the decoder and its pictures on;
+    // false once the queue has stopped.
+    bool decodePicturePacket(const AVPacket* picture, FrameQueue& queue);
     QImage convert(const AVFrame* picture, FrameQueue* queue);
 
     Demuxer demuxer;
@@ -59,6 +67,20 @@ struct Pipeline::Decoding {
     int overtakenInARow = 0;
     int maxOvertakenInARow = 1;
     std::atomic<std::int64_t> overtaken{0};
+    // Frames behind the clock at which the decoder starts to leave out pictures nothing
+    // refers to (a quarter second: what conversion alone cannot win back), and at which it
+    // decodes key pictures alone (half a second, half the sound read ahead: not even that
+    // keeps up); set with the rate.
+    std::int64_t lateFrames = 1;
+    std::int64_t farFrames = 2;
+    std::atomic<std::int64_t> unreferencedOnly{0};
+    std::atomic<std::int64_t> keyOnly{0};
+    std::atomic<bool> skipping{false};
+    bool toTheEnd = false; // the file is read to its end: nothing more is left out
+    // How far the file is read ahead of the pictures decoded: a second of picture packets
+    // (set with the rate), and never more bytes than these.
+    static constexpr std::size_t kReadAheadBytes = std::size_t{32} << 20;
+    std::size_t readAheadPackets = 1;
 };
 
 Pipeline::Pipeline(const std::string& path, std::chrono::milliseconds timeout,
@@ -73,6 +95,12 @@ QImage Pipeline::takeFirstPicture() {
 
 std::int64_t Pipeline::overtakenPictures() const {
     return decoding->overtaken.load(std::memory_order_relaxed);
+}
+
+PictureSkipping Pipeline::pictureSkipping() const {
+    return {decoding->unreferencedOnly.load(std::memory_order_relaxed),
+            decoding->keyOnly.load(std::memory_order_relaxed),
+            decoding->skipping.load(std::memory_order_relaxed)};
 }
 
 std::size_t Pipeline::earlySoundBytes() const {
@@ -149,6 +177,11 @@ Pipeline::Decoding::Decoding(const std::string& path, std::chrono::milliseconds 
     const AVRational rate = timeline.frameRate();
     known.frameRate = Rational{rate.num, rate.den};
     maxOvertakenInARow = std::max(1, static_cast<int>(known.frameRate.toDouble() / 4));
+    lateFrames = maxOvertakenInARow;
+    readAheadPackets = static_cast<std::size_t>(
+        std::clamp<long long>(std::llround(known.frameRate.toDouble()), 1, 1000));
+    farFrames =
+        std::max<std::int64_t>(2 * lateFrames, std::llround(known.frameRate.toDouble() / 2));
     known.durationSeconds = demuxer.durationSeconds();
     known.hasSound = audioDecoder != nullptr;
 }
@@ -164,9 +197,31 @@ QImage Pipeline::Decoding::convert(const AVFrame* picture, FrameQueue* queue) {
     return image;
 }
 
+void Pipeline::Decoding::keepUp(std::int64_t behind) {
+    // Sound first, a step further: a machine that cannot even decode every picture in time
+    // leaves out first those no other picture is decoded from, then all but the key
+    // pictures, until a picture comes out on time again. The frames left out are gaps the
+    // position moves through, as through a repeat, so it and the end stay exact.
+    // A key picture that comes out less far behind goes back to decoding what others are
+    // decoded from: key pictures alone would leap past the picture due.
+    PictureSkip skip = video.skip();
+    if (behind <= 0 || toTheEnd)
+        skip = PictureSkip::None;
+    else if (behind >= farFrames)
+        skip = PictureSkip::AllButKey;
+    else if (behind >= lateFrames || skip == PictureSkip::AllButKey)
+        skip = PictureSkip::Unreferenced;
+    video.setSkip(skip);
+    skipping.store(skip != PictureSkip::None, std::memory_order_relaxed);
+}
+
 bool Pipeline::Decoding::deliverPictures(FrameQueue& queue) {
     while (const AVFrame* picture = video.receive()) {
         const std::int64_t index = timeline.picture(picture->best_effort_timestamp);
+        // Judged as the picture comes out, before any wait for room: how late decoding
+        // runs, not how full the queue is.
+        if (const std::int64_t due = queue.lastDue(); due >= 0)
+            keepUp(due - index);
         if (!queue.waitForSpace())
             return false;
         // Sound first: a picture that a later one has overtaken by the clock would be
@@ -187,6 +242,19 @@ bool Pipeline::Decoding::deliverPictures(FrameQueue& queue) {
     return true;
 }
 
+bool Pipeline::Decoding::decodePicturePacket(const AVPacket* picture, FrameQueue& queue) {
+    if (picture->size == 0) {
+        if (const auto index = timeline.repeat(timestampOf(picture)))
+            return queue.push(VideoFrame{*index, QImage()});
+        return true;
+    }
+    if (video.skip() != PictureSkip::None)
+        (video.skip() == PictureSkip::AllButKey ? keyOnly : unreferencedOnly)
+            .fetch_add(1, std::memory_order_relaxed);
+    video.send(picture);
+    return deliverPictures(queue);
+}
+
 void Pipeline::Decoding::run(FrameQueue& queue) {
     if (!deliverPictures(queue))
         return;
@@ -196,23 +264,45 @@ void Pipeline::Decoding::run(FrameQueue& queue) {
     }
     earlySound.clear();
 
-    while (!videoDrained) {
-        const Demuxer::Read read = demuxer.read(packet.get());
-        if (read == Demuxer::Read::End)
-            break;
-        bool more = true;
-        if (read == Demuxer::Read::Audio) {
-            if (audioDecoder)
-                more = audioDecoder->decode(packet.get());
-        } else if (packet->size == 0) {
-            if (const auto index = timeline.repeat(timestampOf(packet.get())))
-                more = queue.push(VideoFrame{*index, QImage()});
-        } else {
-            video.send(packet.get());
-            more = deliverPictures(queue);
+    // Sound first: the file is read ahead of the pictures being decoded by up to a second
+    // of picture packets, and the sound met on the way is decoded at once. In file order a
+    // picture that takes long to decode holds up the sound behind it; this way the sound
+    // is a second early, and a machine that decodes pictures late breaks no sound until
+    // they are that late, by which time the decoder leaves pictures out (keepUp()).
+    std::deque<PacketPtr> ahead;
+    std::size_t aheadBytes = 0;
+    bool readAll = videoDrained;
+    while (true) {
+        while (!readAll && ahead.size() < readAheadPackets && aheadBytes < kReadAheadBytes) {
+            const Demuxer::Read read = demuxer.read(packet.get());
+            if (read == Demuxer::Read::End) {
+                readAll = true;
+                // The last second of pictures is decoded whole, its sound being all in:
+                // the last picture's timestamp is what makes the frame count (a left-out
+                // one would end the clip short), and nothing waits behind it any more.
+                toTheEnd = true;
+                video.setSkip(PictureSkip::None);
+                skipping.store(false, std::memory_order_relaxed);
+            } else if (read == Demuxer::Read::Audio) {
+                const bool more = !audioDecoder || audioDecoder->decode(packet.get());
+                ffmpeg().av_packet_unref(packet.get());
+                if (!more)
+                    return;
+            } else {
+                PacketPtr kept(ffmpeg().av_packet_clone(packet.get()));
+                ffmpeg().av_packet_unref(packet.get());
+                if (!kept)
+                    continue; // out of memory: this picture is lost, as a damaged one is
+                aheadBytes += static_cast<std::size_t>(std::max(kept->size, 0));
+                ahead.push_back(std::move(kept));
+            }
         }
-        ffmpeg().av_packet_unref(packet.get());
-        if (!more)
+        if (ahead.empty())
+            break;
+        const PacketPtr next = std::move(ahead.front());
+        ahead.pop_front();
+        aheadBytes -= static_cast<std::size_t>(std::max(next->size, 0));
+        if (!decodePicturePacket(next.get(), queue))
             return;
     }
     if (!videoDrained) {

@@ -41,6 +41,15 @@ struct ClipFacts {
     bool hasSound = false;                 // sound that is decoded for the output
 };
 
+// How far the decoder has gone to keep up with the clock: picture packets it was handed
+// while told to leave out the pictures nothing refers to, then while told to decode key
+// pictures alone, and whether it leaves any out now.
+struct PictureSkipping {
+    std::int64_t unreferencedOnly = 0;
+    std::int64_t keyOnly = 0;
+    bool now = false;
+};
+
 class Pipeline {
 public:
     // Sound read before the first picture is kept for the decode thread up to this many
@@ -63,6 +72,8 @@ public:
     // Any thread: pictures decoded but not converted, because a later one was already due by
     // the clock when their turn came (FrameQueue::lastDue()).
     std::int64_t overtakenPictures() const;
+    // Any thread: see PictureSkipping.
+    PictureSkipping pictureSkipping() const;
 
     // Decode thread: everything after the first picture, until the end or a stop.
     void run(FrameQueue& queue);

@@ -15,6 +15,11 @@ namespace {
 // Pictures up to this many pixels are decoded on the clip's own thread alone.
 constexpr long long kOneThreadPixels = 960LL * 540;
 
+std::function<void()>& pictureDecodedHook() {
+    static std::function<void()> hook;
+    return hook;
+}
+
 std::string codecName(const AVCodecParameters* parameters) {
     if (parameters->codec_id != AV_CODEC_ID_NONE)
         return ffmpeg().avcodec_get_name(parameters->codec_id);
@@ -76,10 +81,34 @@ const AVFrame* VideoDecoder::receive() {
         const int err = ffmpeg().avcodec_receive_frame(context.get(), frame.get());
         if (err < 0)
             return nullptr;
-        if (!pictureRefusal(frame->width, frame->height))
+        if (!pictureRefusal(frame->width, frame->height)) {
+            if (const auto& hook = pictureDecodedHook())
+                hook();
             return frame.get();
+        }
         ffmpeg().av_frame_unref(frame.get()); // a damaged header claimed an absurd size: skip it
     }
+}
+
+void VideoDecoder::setSkip(PictureSkip skip) {
+    if (skip == skipping)
+        return;
+    skipping = skip;
+    switch (skip) {
+    case PictureSkip::None:
+        context->skip_frame = AVDISCARD_DEFAULT;
+        break;
+    case PictureSkip::Unreferenced:
+        context->skip_frame = AVDISCARD_NONREF;
+        break;
+    case PictureSkip::AllButKey:
+        context->skip_frame = AVDISCARD_NONKEY;
+        break;
+    }
+}
+
+void setPictureDecodedHookForTests(std::function<void()> hook) {
+    pictureDecodedHook() = std::move(hook);
 }
 
 } // namespace media::engine

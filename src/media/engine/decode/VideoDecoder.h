@@ -8,9 +8,14 @@
 
 #include "FfmpegHandles.h"
 
+#include <functional>
 #include <string>
 
 namespace media::engine {
+
+// What the decoder leaves out, from nothing to all but the pictures a stream can be
+// entered at (FFmpeg's AVDISCARD_DEFAULT, _NONREF, _NONKEY).
+enum class PictureSkip { None, Unreferenced, AllButKey };
 
 class VideoDecoder {
 public:
@@ -26,9 +31,20 @@ public:
     // stays valid until the next call.
     const AVFrame* receive();
 
+    // From the next packet on, pictures of this kind are not decoded at all (they never
+    // come out of receive()). Taken by the codec's frame threads as each packet goes in.
+    void setSkip(PictureSkip skip);
+    PictureSkip skip() const { return skipping; }
+
 private:
     CodecContextPtr context;
     FramePtr frame;
+    PictureSkip skipping = PictureSkip::None;
 };
+
+// Test seam: called on the decoding thread for each picture a decoder puts out, before it
+// is handed on, as if decoding it had taken that long (a test's clock moved by it). Empty:
+// nothing is called. Set only while no clip decodes.
+void setPictureDecodedHookForTests(std::function<void()> hook);
 
 } // namespace media::engine

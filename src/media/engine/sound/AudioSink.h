@@ -74,8 +74,11 @@ public:
     AudioSink(const AudioSink&) = delete;
     AudioSink& operator=(const AudioSink&) = delete;
 
-    // The device's buffer: how much sound the server holds for a sink, at most.
-    static constexpr double kDeviceBufferSeconds = 0.1;
+    // The device's buffer: how much sound the server holds for a sink, at most. Enough to
+    // ride out the stretches in which a small machine gives the program no time at all (a
+    // CPU quota of a fifth of a core stops every thread for 80 ms of each 100 once it is
+    // spent): with a tenth of a second there, the server ran dry in every such stretch.
+    static constexpr double kDeviceBufferSeconds = 0.4;
 
     struct Shared;
 

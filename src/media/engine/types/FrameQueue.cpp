@@ -167,6 +167,11 @@ int FrameQueue::producersWaiting() const {
     return waiting;
 }
 
+bool FrameQueue::producerBlocked() const {
+    std::lock_guard lock(mutex);
+    return waiting > 0 && frames.size() >= capacity;
+}
+
 int FrameQueue::producerWakeups() const {
     std::lock_guard lock(mutex);
     return wakeups;

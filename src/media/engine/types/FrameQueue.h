@@ -91,6 +91,9 @@ public:
     // and reads from the second whether a take woke it, which it decides at once.
     int producersWaiting() const;
     int producerWakeups() const;
+    // A producer waits and the queue is full: only a take can let it on. (Counted among
+    // those waiting, a producer just told of room may not have woken yet.)
+    bool producerBlocked() const;
 
 private:
     void wakeIfWaited(std::unique_lock<std::mutex>& lock);

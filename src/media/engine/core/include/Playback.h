@@ -91,6 +91,15 @@ public:
     // Pictures decoded but not even converted: a later one was due before their turn came,
     // so the time went to the sound behind them instead (they count as repeats, not above).
     std::int64_t overtakenPictures() const;
+    // Picture packets the decoder was handed while told to leave pictures out, far behind
+    // the clock: those no other picture is decoded from, then, further behind, all but the
+    // key pictures; and whether it leaves any out now (until a picture is on time again).
+    struct DecoderSkipping {
+        std::int64_t unreferencedOnly = 0;
+        std::int64_t keyOnly = 0;
+        bool now = false;
+    };
+    DecoderSkipping decoderSkipping() const;
     // The child widget the video is drawn in (null when closed).
     QWidget* surface() const;
 
