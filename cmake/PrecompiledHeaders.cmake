@@ -4,8 +4,8 @@
 # flags (the program's; the tests', which are built with other optimisation) and reused by
 # every target that links Qt Widgets. A target that does not (the engine's decoding and
 # types, the system facts, the speech library) parses what it includes, so no Qt class
-# reaches code that does not link it. VESTORA_PCH=OFF builds without; the ThreadSanitizer
-# pass does, so that an include a file forgot still fails a build.
+# reaches code that does not link it. VESTORA_PCH=OFF builds without: a file that forgot one
+# of these includes compiles only with them, so build without now and then.
 option(VESTORA_PCH "Precompile Qt's headers for the targets that link Qt Widgets" ON)
 
 # vestora_add_pch(NAME): a target whose only job is to make the precompiled header, with the
