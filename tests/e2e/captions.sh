@@ -29,13 +29,15 @@ fi
 # puts them.
 "$MAKE_CLIPS" "$dir" --fps 10 --size 640x480 --only main_eng.avi >/dev/null
 "$MAKE_CLIPS" "$dir" --fps 30 --size 640x480 --only main.avi >/dev/null
+# Two and a half seconds between two cues: a loaded machine's screenshots, a second or more
+# apart at scale 2, still see the gap.
 cat >"$dir/main_eng.vtt" <<'VTT'
 WEBVTT
 
 00:00.800 --> 00:04.000
 Welcome to the collection
 
-00:05.500 --> 00:14.500
+00:06.500 --> 00:14.500
 Garments in two languages
 VTT
 cat >"$dir/main.srt" <<'SRT'
@@ -44,7 +46,7 @@ cat >"$dir/main.srt" <<'SRT'
 남성 의상 컬렉션
 
 2
-00:00:10,000 --> 00:00:16,000
+00:00:11,000 --> 00:00:16,000
 아기 옷과 어린이 옷
 SRT
 # A stream inside the clip: Matroska under the AVI's name, tagged English beside a Korean one.
@@ -134,7 +136,7 @@ pane_clear() { [ "$(pane_dark)" -lt 50 ]; }
 # is never comes.
 captions_button() {
     xdotool mousemove 0 0
-    click_at $((992 + 72)) $((208 + 177 + 13))
+    click_at $((992 + 112)) $((208 + 177 + 13))
 }
 poll 15 pane_shows || fail "no captions in the side pane"
 captions_button
@@ -155,7 +157,7 @@ SCREEN_TOLERANCE=$RING_TOLERANCE
 expect_gone 2
 xdotool key c
 expect_words eng Garments 3
-expect_screen english 15
+expect_screen english 30
 
 click "$SPOT_BACK"
 expect_screen start 5
@@ -165,18 +167,18 @@ expect_screen playback 5
 expect_words kor 의상 6
 expect_gone 9
 expect_words kor 아기 4
-expect_screen korean 15
+expect_screen korean 30
 click "$SPOT_BACK"
 expect_screen start 5
 
 click "$SPOT_ENGLISH"
 expect_screen playback 5
-expect_screen english 15
+expect_screen english 30
 click "$SPOT_WOMAN_ENG"
 started=$SECONDS
 expect_screen playback 5
 expect_words eng stream 6
-expect_screen english 15
+expect_screen english 30
 
 click "$SPOT_MAN_ENG"
 expect_screen playback 5

@@ -298,13 +298,14 @@ class Monkey:
         return None
 
     def pane_bar(self, part, u):
-        """The side pane's bar: its five buttons, or its slider at a fraction u of it."""
+        """The side pane's bar: its six buttons, 20 pixels wide from 2 in, or its slider at a
+        fraction u of it."""
         x, y, w, h = self.pane
         middle = y + h - 13
-        buttons = {"Play": 13, "Stop": 36, "Sound": 59, "Softer": 82, "Louder": 105}
+        buttons = ["Play", "Stop", "Sound", "Softer", "Louder", "Captions"]
         if part in buttons:
-            return x + buttons[part], middle
-        return x + 121 + int(u * 46), middle
+            return x + 12 + 20 * buttons.index(part), middle
+        return x + 126 + int(u * 41), middle
 
     def ring_at(self, shown):
         """Which control of the shown screen the focus ring is drawn in on the last
@@ -314,7 +315,7 @@ class Monkey:
             if self.screen.ring_in_spot(self.spots[name]):
                 return name
         x, y, w, h = self.pane
-        return "pane" if self.screen.ring_inside(x, y + h - 26, 121, 26) else None
+        return "pane" if self.screen.ring_inside(x, y + h - 26, 126, 26) else None
 
     def outcome(self, shown, pressed):
         """The screens that show the program answered `pressed` (a control, or None for an
@@ -359,7 +360,7 @@ class Monkey:
             self.say(f"{shown}: click Back")
             self.click(*self.spot_centre("back"))
         elif kind < 0.49:
-            part = ["Play", "Stop", "Sound", "Softer", "Louder"][int(u * 5)]
+            part = ["Play", "Stop", "Sound", "Softer", "Louder", "Captions"][int(u * 6)]
             self.say(f"{shown}: click the pane's {part}")
             self.click(*self.pane_bar(part, v))
         elif kind < 0.55:
