@@ -54,6 +54,9 @@ struct Playback::Session {
     QPointer<CaptionView> captionView;
     std::shared_ptr<const CaptionTrack> captions; // once read
     bool captionsRead = false;
+    // What the reader's answer is delivered to. Not the view: its parent can delete it at any
+    // time, also while the reader posts to it. This lives until the reader is joined.
+    QObject captionsAnswer;
     std::jthread captionReader; // stopped through its token: a read polls it
 
     Pipeline& pipeline() const { return *feed->pipeline; }
@@ -143,9 +146,9 @@ void Playback::startCaptions(Session& s, const std::string& path) {
         [raw](double seconds) {
             return raw->captions ? raw->captions->nextChangeAfter(seconds) : std::nullopt;
         }});
-    // The answer comes back through the view, which outlives the reader (the session joins
-    // it first); deleted later, it takes a call not yet delivered along with it.
-    CaptionView* receiver = s.captionView;
+    // The answer comes back through the session's own receiver, which outlives the reader (the
+    // session joins it first); deleted later, it takes a call not yet delivered along with it.
+    QObject* receiver = &s.captionsAnswer;
     s.captionReader =
         std::jthread([this, raw, receiver, path, language = captionLanguage](std::stop_token stop) {
             pthread_setname_np(pthread_self(), "clip-captions");
