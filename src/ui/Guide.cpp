@@ -314,12 +314,14 @@ void Guide::clipEnded(const QString& name, ScreenLanguage language, QWidget* foc
 }
 
 void Guide::backAtSelection(ScreenLanguage language, QWidget* focus) {
+    ++clipGeneration; // a clip still waiting for its words to end is not started any more
     useLanguage(language);
     place = {Place::Screen::Selection, language};
     tell(atSelection(language), focus, {}, selectionWords(language));
 }
 
 void Guide::backAtStart(QWidget* focus) {
+    ++clipGeneration;
     useLanguage(ScreenLanguage::English);
     place = {Place::Screen::Start};
     // The voice says the start picture's words, which ask for the language themselves.
