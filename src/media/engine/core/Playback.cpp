@@ -14,6 +14,7 @@
 
 #include <QPointer>
 
+#include <mutex>
 #include <pthread.h>
 #include <thread>
 
@@ -54,9 +55,11 @@ struct Playback::Session {
     QPointer<CaptionView> captionView;
     std::shared_ptr<const CaptionTrack> captions; // once read
     bool captionsRead = false;
-    // What the reader's answer is delivered to. Not the view: its parent can delete it at any
-    // time, also while the reader posts to it. This lives until the reader is joined.
-    QObject captionsAnswer;
+    // The reader's answer, handed over under the lock; takeCaptions() takes it on the GUI
+    // thread. A lock of our own, not only the event queue's inside Qt, so that the sanitizers
+    // see the hand-over too.
+    std::mutex answerLock;
+    std::shared_ptr<const CaptionTrack> answer;
     std::jthread captionReader; // stopped through its token: a read polls it
 
     Pipeline& pipeline() const { return *feed->pipeline; }
@@ -146,28 +149,40 @@ void Playback::startCaptions(Session& s, const std::string& path) {
         [raw](double seconds) {
             return raw->captions ? raw->captions->nextChangeAfter(seconds) : std::nullopt;
         }});
-    // The answer comes back through the session's own receiver, which outlives the reader (the
-    // session joins it first); deleted later, it takes a call not yet delivered along with it.
-    QObject* receiver = &s.captionsAnswer;
+    // The answer waits in the session, and a call with nothing in it tells the playback: not
+    // the view, which its parent display may delete while the reader posts to it. The
+    // playback outlives the reader (closing joins it), and a call that comes after its
+    // session closed finds no answer in the next.
     s.captionReader =
-        std::jthread([this, raw, receiver, path, language = captionLanguage](std::stop_token stop) {
+        std::jthread([this, raw, path, language = captionLanguage](std::stop_token stop) {
             pthread_setname_np(pthread_self(), "clip-captions");
             CaptionSource source = readCaptions(path, language, stop);
             if (stop.stop_requested())
                 return;
             logCaptionProblem(source);
-            auto track = std::make_shared<const CaptionTrack>(std::move(source.track));
-            QMetaObject::invokeMethod(
-                receiver,
-                [this, raw, track] {
-                    raw->captions = track;
-                    raw->captionsRead = true;
-                    if (raw->captionView)
-                        raw->captionView->setText(raw->captionsAt(raw->presenter->position()));
-                    emit captionsFound();
-                },
-                Qt::QueuedConnection);
+            {
+                const std::lock_guard<std::mutex> hold(raw->answerLock);
+                raw->answer = std::make_shared<const CaptionTrack>(std::move(source.track));
+            }
+            QMetaObject::invokeMethod(this, &Playback::takeCaptions, Qt::QueuedConnection);
         });
+}
+
+void Playback::takeCaptions() {
+    if (!session)
+        return;
+    std::shared_ptr<const CaptionTrack> track;
+    {
+        const std::lock_guard<std::mutex> hold(session->answerLock);
+        track = std::move(session->answer);
+    }
+    if (!track)
+        return;
+    session->captions = std::move(track);
+    session->captionsRead = true;
+    if (session->captionView)
+        session->captionView->setText(session->captionsAt(session->presenter->position()));
+    emit captionsFound();
 }
 
 void Playback::close() {

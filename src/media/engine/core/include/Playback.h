@@ -131,6 +131,8 @@ signals:
 private:
     struct Session;
     void startCaptions(Session& session, const std::string& path);
+    // The open session's captions, once its reader has handed them over (a queued call).
+    void takeCaptions();
     std::shared_ptr<Clock> givenClock;
     std::string openPath;
     bool audible = true;
